@@ -18,6 +18,9 @@
 #include "tables/DgTables.h"
 #include "cells/DgCellHeaderElements.h"
 #include "cells/DgSharedCellElements.h"
+#include "record/DgElementRecord.h"
+#include "record/DgRecordView.h"
+#include "linkages/DgValueLinkages.h"
 
 namespace
 {
@@ -151,6 +154,43 @@ TEST_F(SharedCellFiles, RecordsLoadAsTheirFieldsSayAndReSaveByteIdentical)
         ASSERT_EQ(ref->setOverrideBit3(ref->getOverrideBit3()), eOk);
         ASSERT_EQ(ref->setOverrideBit1(ref->getOverrideBit1()), eOk);
         ++references;
+        OdDgSharedCellDefinitionPtr def;
+        try
+        {
+          def = ref->findDefinition();
+        }
+        catch (const OdError&)
+        {
+        }
+        if (!def.isNull())
+        {
+          // Written, a reference whose definition is found ends with a copy
+          // of the definition's last flags linkage; its fields stay as they
+          // were read.
+          const auto flags = [](const OdDgElement& x) {
+            std::vector<OdDgLinkageBytes> out;
+            for (const OdDgLinkageBytes* l : x.linkages().linkages(OdDgSharedCellFlagsLinkageImpl::kPrimaryId))
+              out.push_back(OdDgLinkageBytes(l->begin() + 4, l->end()));
+            return out;
+          };
+          std::vector<OdDgLinkageBytes> wanted = flags(*def);
+          if (wanted.size() > 1)
+            wanted.erase(wanted.begin(), wanted.end() - 1);
+          OdDgByteArray after;
+          e.writeRecord(after);
+          EXPECT_EQ(flags(e), wanted);
+          OdDgElementHeader hb, ha;
+          hb.read(OdDgRecordView(before.data(), before.size()));
+          ha.read(OdDgRecordView(after.data(), after.size()));
+          ASSERT_EQ(ha.attributeOffset, hb.attributeOffset);
+          ASSERT_LE(hb.attributeStart(), std::min(before.size(), after.size()));
+          // After the element header (whose size word follows the
+          // linkages), up to the linkages.
+          ASSERT_GE(hb.attributeStart(), 36u);
+          EXPECT_TRUE(std::equal(before.begin() + 36,
+                                 before.begin() + static_cast<std::ptrdiff_t>(hb.attributeStart()), after.begin() + 36));
+          return;
+        }
       }
       OdDgByteArray after;
       e.writeRecord(after);

@@ -602,3 +602,37 @@ TEST_F(SharedCellSave, ASaveWritesWhatAChangedDefinitionShowsIntoItAndItsReferen
   EXPECT_EQ(defAfter, defBefore);
   EXPECT_EQ(refAfter, refBefore);
 }
+
+// A reference read from a file and changed there takes its definition's
+// last flags linkage when it is written, as a new one does.
+TEST_F(SharedCellSave, AChangedReferenceReadFromAFileTakesItsDefinitionsLastFlagsLinkage)
+{
+  OdDgSharedCellDefinitionPtr def = definition("READ");
+  def->add(line(OdGePoint3d(0, 0, 0), OdGePoint3d(4, 2, 0)).get());
+  OdDgSharedCellReferencePtr ref = reference("READ");
+  ASSERT_EQ(ref->setOrigin(OdGePoint3d(20, 0, 0)), eOk);
+  const OdUInt64 defHandle = def->elementId().getHandle(), refHandle = ref->elementId().getHandle();
+  def.release();
+  ref.release();
+
+  OdDgDatabasePtr read = saveAndRead(*services, *db, "shared-cell-flags-read.dgn");
+  OdDgSharedCellDefinitionPtr d = byHandle<OdDgSharedCellDefinition>(*read, defHandle, kDgForWrite);
+  OdDgSharedCellReferencePtr r = byHandle<OdDgSharedCellReference>(*read, refHandle, kDgForWrite);
+  ASSERT_FALSE(d.isNull());
+  ASSERT_FALSE(r.isNull());
+  // Measured by the save: the reference holds a range of its own now.
+  ASSERT_TRUE(r->referenceRecord().hasValidRange());
+  ASSERT_FALSE(r->hasLinkage(OdDgSharedCellFlagsLinkageImpl::kPrimaryId));
+  const OdUInt8 first[] = {1, 0, 0, 0}, last[] = {2, 0, 0, 0};
+  d->addRawLinkage(OdDgSharedCellFlagsLinkageImpl::kPrimaryId, first, sizeof first);
+  d->addRawLinkage(OdDgSharedCellFlagsLinkageImpl::kPrimaryId, last, sizeof last);
+  ASSERT_EQ(r->setOrigin(OdGePoint3d(30, 0, 0)), eOk);
+
+  OdDgByteArray bytes;
+  r->writeRecord(bytes);
+  const std::vector<const OdDgLinkageBytes*> kept = r->linkages().linkages(OdDgSharedCellFlagsLinkageImpl::kPrimaryId);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(*kept[0], *d->linkages().linkages(OdDgSharedCellFlagsLinkageImpl::kPrimaryId)[1]);
+  // Its own measured range stays.
+  EXPECT_TRUE(r->referenceRecord().hasValidRange());
+}

@@ -658,15 +658,16 @@ void OdDgSharedCellReference::writeRecord(OdDgByteArray& record) const
   {
     // Something else under the definition's name: the stored values stay.
   }
-  // A reference that was never measured (one made here) takes its
-  // definition's range and flags (its annotative bit among them). Those
-  // read from files keep theirs: the program that wrote them measured with
-  // rules of its own (text boxes, rounding outwards) and kept the flags
-  // with the definition.
+  // Every written reference whose definition is found ends with a copy of
+  // the definition's last flags linkage (its annotative bit among them).
+  if (!def.isNull())
+    takeFlagLinkagesOf(*def);
+  // A reference that was never measured (one made here) also takes its
+  // definition's range. Those read from files keep theirs: the program
+  // that wrote them measured with rules of its own (text boxes, rounding
+  // outwards).
   const Rec& stored = referenceRecord();
   const bool fresh = !def.isNull() && !stored.hasValidRange();
-  if (fresh)
-    takeFlagLinkagesOf(*def);
   OdDgGraphicsElement::writeRecord(record);
   const std::size_t at = Rec::kFieldsAt;
   if (def.isNull() || record.size() < at + Rec::kSize)
