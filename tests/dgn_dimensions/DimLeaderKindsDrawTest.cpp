@@ -240,8 +240,6 @@ TEST_F(LeaderKindsDraw, LabelLineShowsLengthAndAngle)
     {{0, 0, 0}, {10, 0, 0}, "10.00", "0%%d"},
     {{10, 0, 0}, {0, 0, 0}, "10.00", "180%%d"},
     {{0, 0, 0}, {0, -4, 0}, "4.00", "270%%d"},
-    // Coinciding points read along the dimension's x axis; nothing throws.
-    {{1, 1, 0}, {1, 1, 0}, ".00", "0%%d"},
   };
   for (const Case& c : cases)
   {
@@ -254,6 +252,37 @@ TEST_F(LeaderKindsDraw, LabelLineShowsLengthAndAngle)
     EXPECT_EQ(valueText(*dim, 1), c.angle);
     EXPECT_EQ(wd.of("text").size(), 2u);
   }
+}
+
+// Coinciding points give the labels no direction: the drawing is refused
+// before it draws anything, and the dimension draws again once its points
+// part.
+TEST_F(LeaderKindsDraw, ALabelLineOfCoincidingPointsIsRefusedBeforeAnyOutput)
+{
+  OdSmartPtr<OdDgDimension> dim =
+    makeDimension<OdDgDimLabelLine>({point(1, 1), point(1, 1)}, [](EDimension&) {});
+  Draw wd;
+  OdResult code = eOk;
+  try
+  {
+    dim->drawLabelLine(dim->dimensionRecord(), &wd);
+  }
+  catch (const OdError& e)
+  {
+    code = e.code();
+  }
+  EXPECT_EQ(code, eInvalidInput);
+  EXPECT_TRUE(wd.geo.drawn.empty());
+  // The element's drawing keeps the refusal inside: it shows nothing.
+  Draw whole;
+  EXPECT_NO_THROW(dim->worldDraw(&whole));
+  EXPECT_TRUE(whole.geo.drawn.empty());
+
+  OdSmartPtr<OdDgDimension> apart =
+    makeDimension<OdDgDimLabelLine>({point(1, 1), point(4, 5)}, [](EDimension&) {});
+  Draw again;
+  EXPECT_NO_THROW(apart->worldDraw(&again));
+  EXPECT_EQ(again.of("text").size(), 2u);
 }
 
 namespace

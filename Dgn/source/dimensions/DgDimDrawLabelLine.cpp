@@ -5,6 +5,7 @@
 
 #include "dimensions/DgDimDrawPlane.h"
 #include "dimensions/DgDimension.h"
+#include "OdError.h"
 
 using namespace dgdim;
 
@@ -59,16 +60,19 @@ bool OdDgDimension::drawLabelLine(const EDimension& record, OdGiWorldDraw* wd) c
   const KindDrawFrame frame(*this, record, wd);
   const EDimension& r = frame.record();
   const auto& points = r.points();
-  const OdGeVector3d X = frame.xAxis();
   const OdGeVector3d N = frame.normal();
   OdGeVector3d vx, vy;
   frame.textAxes(N, vx, vy);
 
   const OdGePoint3d L0 = points[0]->getPoint(), L1 = points[1]->getPoint();
   const double o0 = points[0]->getDimLineOffset();
-  // Two coinciding points give no direction: the labels read along the
-  // dimension's x axis, so that the drawing goes on.
-  const OdGeVector3d u = unitOrFallback(L1 - L0, X);
+  // Two coinciding points give no direction to read the labels along:
+  // refused before anything is drawn (the frame restores what it changed
+  // on the way out).
+  const OdGeVector3d d = L1 - L0;
+  if (!(d.length() > 0.0))
+    throw OdError(eInvalidInput);
+  const OdGeVector3d u = d.normal();
   OdGeVector3d p = turnedAbout(u, kPi / 2, N);
   if (p.angleTo(vy) > kPi / 2)
     p = -p;
