@@ -2,6 +2,8 @@
 // value records in and out, the plain settings with what they refuse, the
 // change notice (modified, stored proxy cell no longer valid, cached text
 // layouts gone) and the annotation scale.
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@
 #include "registry/DgExtensionRegistries.h"
 #include "text/DgTextTableClasses.h"
 #include "OdError.h"
+#include "OdGeQuaternion.h"
 
 namespace
 {
@@ -962,4 +965,92 @@ TEST_F(DimensionInterface, LinkingAStyleWithoutATableChangesNothing)
     EXPECT_EQ(d->cachedTextLayoutCount(), 2u);
     EXPECT_EQ(d->hasCheckWordMatch(), matched);
   }
+}
+
+namespace
+{
+OdGeMatrix3d turn2d(double angle, bool mirrored)
+{
+  OdGeMatrix3d m;
+  m[0][0] = std::cos(angle);
+  m[1][0] = std::sin(angle);
+  // The y axis a quarter turn on from x, or back from it when mirrored.
+  const double y = mirrored ? angle - M_PI / 2 : angle + M_PI / 2;
+  m[0][1] = std::cos(y);
+  m[1][1] = std::sin(y);
+  return m;
+}
+} // namespace
+
+// A dimension changes form with its rotation turned into the other form's
+// and its points through the conversion; the source keeps its own.
+TEST_F(DimensionInterface, ADimensionChangesFormWithItsRotation)
+{
+  struct Case
+  {
+    const char* what;
+    double angle;
+    bool mirrored;
+    double w, z; // the 3D quaternion expected (x and y 0)
+  };
+  const double a = M_PI / 6;
+  const Case cases[] = {
+      {"a turn", a, false, std::cos(-a / 2), std::sin(-a / 2)},
+      {"no turn", 0.0, false, 1.0, 0.0},
+      {"mirrored", 0.0, true, 0.0, -1.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdSmartPtr<OdDgDimension> flat = dimension(1, 2);
+    ASSERT_FALSE(flat->is3d());
+    flat->setRotationMatrix(turn2d(c.angle, c.mirrored));
+    const OdGeMatrix3d before = flat->getRotationMatrix();
+    OdDgElementPtr made = flat->convertTo3d();
+    OdSmartPtr<OdDgDimension> solid = OdDgDimension::cast(made.get());
+    ASSERT_FALSE(solid.isNull());
+    ASSERT_NE(solid.get(), flat.get());
+    EXPECT_TRUE(solid->is3d());
+    const std::array<double, 4>& q = solid->kindRecord().rotationQuaternion();
+    EXPECT_NEAR(q[0], c.w, 1e-12);
+    EXPECT_NEAR(q[1], 0.0, 1e-12);
+    EXPECT_NEAR(q[2], 0.0, 1e-12);
+    EXPECT_NEAR(q[3], c.z, 1e-12);
+    ASSERT_EQ(solid->getPointsCount(), 2u);
+    EXPECT_TRUE(solid->getPoint(1).getPoint().isEqualTo(OdGePoint3d(10, 0, 0)));
+    EXPECT_TRUE(flat->getRotationMatrix() == before);
+    // Back again: the plain turns come back as they were.
+    if (!c.mirrored)
+    {
+      OdSmartPtr<OdDgDimension> back = OdDgDimension::cast(solid->convertTo2d().get());
+      ASSERT_FALSE(back.isNull());
+      EXPECT_FALSE(back->is3d());
+      const OdGeMatrix3d m = back->getRotationMatrix();
+      for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+          EXPECT_NEAR(m[i][j], before[i][j], 1e-12) << i << j;
+    }
+    // A dimension in the form asked is itself.
+    EXPECT_EQ(flat->convertTo2d().get(), flat.get());
+  }
+
+  // Going to 2D, the points lose their z; a dimension turned out of the
+  // plane gets no turn.
+  OdSmartPtr<OdDgDimension> d3 = OdDgDimension::cast(OdDgDimSizeArrow::desc()->create().get());
+  d3->set3dFlag(true);
+  ASSERT_TRUE(d3->is3d());
+  for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 5), OdGePoint3d(4, 0, 5)})
+  {
+    OdDgDimPoint dp;
+    dp.setPoint(p);
+    d3->appendPoint(dp);
+  }
+  d3->setRotation(OdGeQuaternion(std::cos(M_PI / 4), std::sin(M_PI / 4), 0, 0)); // a quarter turn about x
+  OdSmartPtr<OdDgDimension> d2 = OdDgDimension::cast(d3->convertTo2d().get());
+  ASSERT_FALSE(d2.isNull());
+  EXPECT_FALSE(d2->is3d());
+  ASSERT_EQ(d2->getPointsCount(), 2u);
+  EXPECT_TRUE(d2->getPoint(1).getPoint().isEqualTo(OdGePoint3d(4, 0, 0)));
+  EXPECT_TRUE(d2->getRotationMatrix() == OdGeMatrix3d());
+  EXPECT_NEAR(d3->getPoint(1).getPoint().z, 5.0, 1e-12);
 }

@@ -137,6 +137,14 @@ public:
   // as the dimension's. Write check first; eInvalidInput, nothing changed,
   // for a record that cannot be written or a record without room.
   OdResult setDimensionRecord(const EDimension& record);
+  // A copy in the other form, outside any database but with the source's
+  // one: its rotation turned into that form's (a mirrored 2D rotation
+  // becomes a half turn; a 3D turn out of the plane leaves the identity),
+  // the view option's with it, and its points through the conversion
+  // filer (3D to 2D drops z). A dimension in the form asked is itself.
+  // The source keeps its rotations.
+  OdDgElementPtr convertTo3d() const { return convertTo(true); }
+  OdDgElementPtr convertTo2d() const { return convertTo(false); }
   // How the last reading of the stored fields went: eOk, or the error met
   // (the fixed part then stands alone and options read empty).
   OdResult recordReadStatus() const { return m_recordStatus; }
@@ -635,6 +643,7 @@ protected:
   friend class OdDgDimTool;
   void initKindTemplate(OdUInt32 kindCode);
   // Reads the stored fields into the record and the options.
+  OdDgElementPtr convertTo(bool threeD) const;
   void loadFullRecord();
   // The record's linkage caches from the element's linkages, and back
   // into them where they changed.

@@ -22,7 +22,9 @@ void CDGDimensionPoint::readFields(OdDgFiler* filer)
 {
   m_location.x = readStoredDouble(filer);
   m_location.y = readStoredDouble(filer);
-  m_location.z = readStoredDouble(filer);
+  // A 3D record written for a 2D one carries x and y only (the filer keeps
+  // no z of 3D points).
+  m_location.z = filer->filerType() == OdDgFiler::k3dTo2dFiler ? 0.0 : readStoredDouble(filer);
   m_offset = readStoredDouble(filer);
   m_secondOffset = readStoredDouble(filer);
   m_textOffset = static_cast<OdUInt16>(filer->readInt16());

@@ -8,6 +8,11 @@
 #include "storage/DgFiler.h"
 #include "OdGeQuaternion.h"
 #include "OdMemoryStream.h"
+#include "OdGeMatrix2d.h"
+#include "OdError.h"
+#include "dimensions/DgDimOptions.h"
+
+#include <array>
 
 #include <cmath>
 
@@ -271,4 +276,136 @@ OdResult OdDgDimension::applyUnitScale(double factor)
 void OdDgDimension::moveToModel(const OdDgElementId& modelId)
 {
   odDgMoveToModelAdapting(*this, modelId, [this](double factor) { return applyUnitScale(factor); });
+}
+
+// ---------------------------------------------------------------------------
+// The other form
+
+namespace
+{
+constexpr double kConversionPi = 3.14159265358979323846;
+
+// The turn of a 2D rotation as the quaternion a 3D dimension keeps: a
+// rotation whose y axis lies clockwise of its x axis mirrors, and becomes
+// a half turn more.
+std::array<double, 4> quaternionOf2d(const OdGeMatrix3d& m)
+{
+  const double xx = m[0][0], xy = m[1][0], yx = m[0][1], yy = m[1][1];
+  const double alpha = std::atan2(-xy, xx);
+  const double beta = std::atan2(xx * yy - xy * yx, xx * yx + xy * yy);
+  const double turn = beta >= 0.0 ? -alpha : kConversionPi - alpha;
+  const double half = -turn / 2.0;
+  return {{std::cos(half), 0.0, 0.0, std::sin(half)}};
+}
+
+// The 2D rotation a 3D dimension's quaternion comes down to: its axes
+// flattened; a turn about z only when the dimension lies in the plane
+// (and its flags do not pin it), else the identity.
+OdGeMatrix3d rotationOf3d(const std::array<double, 4>& q, OdUInt32 dimFlags)
+{
+  OdGeMatrix3d placed = OdGeQuaternion(q[0], q[1], q[2], q[3]).getMatrix();
+  placed.transposeIt();
+  OdGeVector3d x = placed * OdGeVector3d::kXAxis, y = placed * OdGeVector3d::kYAxis;
+  const OdGeVector3d z = placed * OdGeVector3d::kZAxis;
+  x.z = 0.0;
+  y.z = 0.0;
+  OdGeMatrix3d out;
+  const bool pinned = ((dimFlags >> 12) & 3u) == 3u;
+  if (!z.isParallelTo(OdGeVector3d::kZAxis) || pinned)
+    return out;
+  double a = 0.0;
+  if (x.length() > 1e-10)
+  {
+    x.normalize();
+    a = std::atan2(-x.y, x.x);
+  }
+  else if (y.length() > 1e-10)
+  {
+    y.normalize();
+    a = std::atan2(y.x, y.y);
+  }
+  else
+    return out;
+  const double angle = z.z >= 0.0 ? -a : kConversionPi - a;
+  out[0][0] = std::cos(angle);
+  out[0][1] = -std::sin(angle);
+  out[1][0] = std::sin(angle);
+  out[1][1] = std::cos(angle);
+  return out;
+}
+} // namespace
+
+OdDgElementPtr OdDgDimension::convertTo(bool threeD) const
+{
+  if (is3d() == threeD)
+    return OdDgElementPtr(const_cast<OdDgDimension*>(this));
+  EDimension r = dimensionRecord();
+  // The copy of the record shares its options with the source: the view
+  // option's rotation is put back once the copy is written.
+  const OdDgDimOptionPtr viewHeld = r.getOption(OdDgDimOption::kView);
+  OdDgDimOptionView* view = dynamic_cast<OdDgDimOptionView*>(viewHeld.get());
+  const OdGeQuaternion viewBefore = view ? view->getRotationQuaternion() : OdGeQuaternion();
+  struct PutBack
+  {
+    OdDgDimOptionView* view;
+    OdGeQuaternion q;
+    ~PutBack()
+    {
+      if (view)
+        view->setRotationQuaternion(q);
+    }
+  } putBack{view, viewBefore};
+  if (threeD)
+  {
+    if (view)
+    {
+      const OdGeMatrix2d v = view->getRotation();
+      OdGeMatrix3d m;
+      m[0][0] = v[0][0];
+      m[0][1] = v[1][0];
+      m[1][0] = v[0][1];
+      m[1][1] = v[1][1];
+      view->setRotationQuaternion(OdGeQuaternion(m));
+    }
+    r.setRotationQuaternion(quaternionOf2d(r.rotationMatrix()));
+  }
+  else
+  {
+    if (view)
+      view->setRotation(OdGeMatrix2d());
+    r.setRotationMatrix(rotationOf3d(r.rotationQuaternion(), r.getDimFlags()));
+  }
+  // Through the conversion filer: the record written in its own form is
+  // read in the other.
+  OdMemoryStreamPtr stream = OdMemoryStream::create();
+  OdSmartPtr<OdDgFileFiler> filer;
+  if (threeD)
+    filer = OdDg2dTo3dFiler::createObject(stream.get(), database());
+  else
+    filer = OdDg3dTo2dFiler::createObject(stream.get(), database());
+  r.writeFields(filer.get(), !threeD);
+  filer->rewind();
+  EDimension converted;
+  converted.readFields(filer.get(), threeD);
+  converted.copyCachesFrom(r);
+
+  OdDgElementPtr made = OdDgElement::cast(isA()->create().get());
+  OdDgDimension* dim = dynamic_cast<OdDgDimension*>(made.get());
+  if (!dim)
+    throw OdError(eWrongObjectType);
+  dim->copyRecordFrom(*this);
+  dim->setElementId(OdDgElementId());
+  dim->storeOwnerId(OdDgElementId());
+  // Outside any database, but with the source's, so that its styles and
+  // levels can still be looked up.
+  dim->setDatabase(database());
+  dim->setOpenMode(kDgForWrite);
+  dim->m_threeD = threeD;
+  dim->m_disp.setPropertyBit(11, threeD);
+  dim->syncHeaderBytes();
+  const OdResult res = dim->setDimensionRecord(converted);
+  if (res != eOk)
+    throw OdError(res);
+  dim->setModified(true);
+  return made;
 }

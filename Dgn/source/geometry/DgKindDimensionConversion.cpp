@@ -83,6 +83,9 @@ OdDgElementPtr kindConversion(const OdDgElement& e, bool toThreeD)
     return toThreeD ? k->convertTo3d() : k->convertTo2d();
   if (const auto* k = dynamic_cast<const OdDgTagElement*>(&e))
     return toThreeD ? k->convertTo3d() : k->convertTo2d();
+  // Dimensions turn their rotation into the other form's.
+  if (const auto* k = dynamic_cast<const OdDgDimension*>(&e))
+    return toThreeD ? k->convertTo3d() : k->convertTo2d();
   // Raster headers take copies of their components along.
   if (const auto* k = dynamic_cast<const OdDgRasterHeader*>(&e))
     return toThreeD ? k->convertTo3d() : k->convertTo2d();
