@@ -216,10 +216,12 @@ TEST_F(TagModel, SetAndHostAreNamedByTheirLinkages)
   EXPECT_EQ(setId, set->elementId());
   EXPECT_EQ(entry, 0);
   EXPECT_EQ(tag->getAssociationId(), set->elementId());
-  // A second call replaces the linkages instead of adding more.
+  // A second call replaces the set's linkage; associating again with the
+  // same host adds a second association naming it, and the host stays.
   tag->setTagDefinitionId(set->elementId(), 0);
   tag->setAssociationId(set->elementId());
-  EXPECT_EQ(tag->linkages().count(0x56D0), 2u);
+  EXPECT_EQ(tag->linkages().count(0x56D0), 3u);
+  EXPECT_EQ(tag->getAssociationId(), set->elementId());
   tag->setAssociationId(OdDgElementId());
   EXPECT_TRUE(tag->getAssociationId().isNull());
   EXPECT_EQ(tag->linkages().count(0x56D0), 1u);
