@@ -296,6 +296,13 @@ TEST_F(TagRecord, AnAssociationPointLinkageNamesTheFirstRootThatResolves)
   originRoot(link, second->elementId().getHandle());
   ASSERT_EQ(tag->addRawLinkage(0x56D0, link.data(), link.size()), eOk);
   EXPECT_EQ(tag->getAssociatedElementId(), second->elementId());
+  // Associated elsewhere, the tag lets go of the linkage naming its host
+  // through the second root.
+  tag->setAssociation(first->elementId());
+  EXPECT_EQ(tag->getAssociatedElementId(), first->elementId());
+  // The two-root linkage went; the new association is the one left.
+  EXPECT_EQ(tag->linkages().count(0x56D0), 1u);
+  EXPECT_EQ(dependenciesNaming(*tag, first->elementId().getHandle()), 1u);
 
   // Both roots resolve: the first one names the host.
   OdDgTagElementPtr other = addTag();

@@ -157,7 +157,7 @@ void replaceDependency(OdDgElement& e, OdUInt16 application, const std::vector<O
 
 // Whether a dependency linkage names the element of `handle`: through an
 // element-id root (the set application's names a set, never a host) or
-// through the first root of an association point, read as the host search
+// through any root of an association point, read as the host search
 // reads them.
 bool dependencyNames(const OdDgLinkageBytes& l, OdUInt64 handle)
 {
@@ -178,10 +178,24 @@ bool dependencyNames(const OdDgLinkageBytes& l, OdUInt64 handle)
         return true;
     return false;
   }
-  if ((rootType == 2 || rootType == 3) && count > 0 && r.canRead(16))
+  if (rootType == 2 || rootType == 3)
   {
-    r.skip(8);
-    return r.readU64() == handle;
+    // Any of its roots, as the host search may take any of them; a root
+    // cut short ends the linkage.
+    try
+    {
+      for (OdUInt16 i = 0; i < count; ++i)
+      {
+        const OdDgAssocPointRootPtr root = readAssociation(r);
+        if (rootType == 3)
+          r.skip(8);
+        if (!root.isNull() && root->getElementId() == handle)
+          return true;
+      }
+    }
+    catch (const OdError&)
+    {
+    }
   }
   return false;
 }
