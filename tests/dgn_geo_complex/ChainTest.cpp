@@ -1550,3 +1550,21 @@ TEST_F(Chain, AStraightSplineMemberLendsItsPointsToTheChainsNormal)
     EXPECT_TRUE(n.isParallelTo(OdGeVector3d(0, -1, 1), OdGeTol(1e-6))) << n.x << " " << n.y << " " << n.z;
   }
 }
+
+TEST_F(Chain, AFilledShapeWithoutAreaIsDrawnAsItsMembers)
+{
+  // Out and back along one line: the outline covers nothing.
+  OdSmartPtr<OdDgComplexShape> c = shape3();
+  c->add(line3(OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0)).get());
+  c->add(line3(OdGePoint3d(2, 0, 0), OdGePoint3d(0, 0, 0)).get());
+  dgntest::RecordingDraw shaded(kOdGiHideOrShadeCommand);
+  shaded.setDeviation(0.01);
+  c->worldDraw(&shaded);
+  EXPECT_EQ(shaded.count("shell"), 0u);
+  ASSERT_GE(shaded.count("polyline"), 1u);
+  bool reachesTheFarEnd = false;
+  for (const dgntest::DrawnPrimitive& p : shaded.drawn())
+    for (const OdGePoint3d& q : p.points)
+      reachesTheFarEnd = reachesTheFarEnd || q.isEqualTo(OdGePoint3d(2, 0, 0));
+  EXPECT_TRUE(reachesTheFarEnd);
+}

@@ -954,7 +954,7 @@ bool OdDgComplexShape::subWorldDraw(OdGiWorldDraw* wd) const
   traits.setFillType(kOdGiFillAlways);
   // The members' own symbology shows over the fill only in the wireframe
   // display; a shaded or rendered area and a uniform one are the fill.
-  const bool outline = wd->regenType() == kOdGiStandardDisplay && !isSymbologyUniform();
+  bool outline = wd->regenType() == kOdGiStandardDisplay && !isSymbologyUniform();
   {
     OdDgMapperScope mapperScope(traits);
     std::vector<OdGePoint3d> boundary, points, coords;
@@ -970,6 +970,12 @@ bool OdDgComplexShape::subWorldDraw(OdGiWorldDraw* wd) const
       vertexData.setMappingCoords(coords.empty() ? nullptr : coords.data());
       wd->geometry().shell(static_cast<OdInt32>(points.size()), points.data(), static_cast<OdInt32>(faces.size()),
                            faces.data(), nullptr, nullptr, coords.empty() ? nullptr : &vertexData);
+    }
+    else
+    {
+      // A boundary that gives no area leaves the shape unfilled for this
+      // drawing: its members are drawn as those of a shape without fill.
+      outline = true;
     }
   }
   traits.setFillType(was);
