@@ -472,7 +472,9 @@ TEST_F(TextTableClass, TheDefaultStyleOpenedForWriteTakesItsChangesIntoTheFile)
   ASSERT_FALSE(open.isNull());
   open->setHeight(3.0);
   open->setBoldFlag(true);
-  EXPECT_EQ(3.0, styles->getDefaultStyle()->getHeight());
+  // Read, the default is the stored one until the table is written.
+  EXPECT_EQ(7.0, styles->getDefaultStyle()->getHeight());
+  EXPECT_NE(open.get(), styles->getDefaultStyle().get());
   EXPECT_EQ(open.get(), styles->getDefaultStyle(kDgForWrite).get());
 
   const std::string path = "/tmp/vt_dgn_defaultstyle_" + std::to_string(::getpid()) + ".dgn";
@@ -489,6 +491,32 @@ TEST_F(TextTableClass, TheDefaultStyleOpenedForWriteTakesItsChangesIntoTheFile)
   // nobody's.
   styles->setDefaultStyle(style.get());
   open->setHeight(9.0);
+  EXPECT_EQ(7.0, styles->getDefaultStyle()->getHeight());
+}
+
+// An undo gives the table the default it had: a style handed out for
+// write before is not stored back over it at the next write.
+TEST_F(TextTableClass, AnUndoneDefaultStyleIsNotStoredBackByAStyleHandedOutBefore)
+{
+  OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::createObject();
+  style->setName(OdString("Notes"));
+  style->setHeight(7.0);
+  styles->setDefaultStyle(style.get());
+
+  db->startTransaction();
+  OdDgTextStyleTableRecordPtr open = styles->getDefaultStyle(kDgForWrite);
+  ASSERT_FALSE(open.isNull());
+  open->setHeight(3.0);
+  OdDgByteArray stored;
+  styles->writeRecord(stored);
+  EXPECT_EQ(3.0, styles->getDefaultStyle()->getHeight());
+  db->endTransaction();
+  db->undo();
+
+  EXPECT_EQ(7.0, styles->getDefaultStyle()->getHeight());
+  EXPECT_NE(open.get(), styles->getDefaultStyle(kDgForWrite).get());
+  OdDgByteArray again;
+  styles->writeRecord(again);
   EXPECT_EQ(7.0, styles->getDefaultStyle()->getHeight());
 }
 

@@ -594,7 +594,9 @@ OdDgTextStyleTableRecordPtr OdDgTextStyleTable::getDefaultStyle(OdDgOpenMode ope
   // The default belongs to the table: changing it changes the table.
   if (openMode == kDgForWrite)
     const_cast<OdDgTextStyleTable*>(this)->assertWriteEnabled();
-  if (!m_openDefault.isNull())
+  // Read, every request is a copy of the stored default; the one handed
+  // out for write answers only further requests for write.
+  if (openMode == kDgForWrite && !m_openDefault.isNull())
     return m_openDefault;
   const std::vector<OdSmartPtr<OdDgXAttribute>> kept = getXAttributeObjects(OdDgDefaultTextStyleXAttribute::kHandlerId);
   if (kept.empty())
@@ -634,6 +636,18 @@ void OdDgTextStyleTable::writeRecord(OdDgByteArray& record) const
     }
   }
   OdDgTable::writeRecord(record);
+}
+
+void OdDgTextStyleTable::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
+{
+  m_openDefault.release();
+  OdDgTable::readRecord(key, record, size);
+}
+
+void OdDgTextStyleTable::copyRecordFrom(const OdDgElement& other)
+{
+  m_openDefault.release();
+  OdDgTable::copyRecordFrom(other);
 }
 
 namespace

@@ -289,6 +289,10 @@ public:
   // The record as it is stored, after a default style opened for write
   // has been put back into its X-attribute.
   void writeRecord(OdDgByteArray& record) const override;
+  // A record read again (an undo, a move into this class) holds its own
+  // default: a style handed out for write before is no longer it.
+  void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
+  void copyRecordFrom(const OdDgElement& other) override;
 
 private:
   void storeDefaultStyle(const OdDgTextStyleTableRecord* style);
