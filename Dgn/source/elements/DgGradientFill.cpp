@@ -14,7 +14,7 @@ double odDgGradientTolerance(double curveDeviation, double worldToEyeScale, cons
 {
   double tolerance = 0.0;
   if (worldToEyeScale != 0.0 && std::isfinite(worldToEyeScale))
-    tolerance = 50.0 * curveDeviation / worldToEyeScale;
+    tolerance = kOdDgGradientEdgeDeviations * curveDeviation / worldToEyeScale;
   if (std::fabs(tolerance) > 1e-10 && std::isfinite(tolerance))
     return tolerance;
   // A view that gives no deviation: the boundary's own size decides.

@@ -144,6 +144,9 @@ struct OdDgGradientMeshCache
 };
 typedef std::shared_ptr<OdDgGradientMeshCache> OdDgGradientMeshCachePtr;
 
+// How many drawing deviations the mesh's edges may be long.
+constexpr double kOdDgGradientEdgeDeviations = 50.0;
+
 // The chord tolerance of the mesh: 50 curve deviations in world units
 // (divided by the world-to-eye scale); when that comes to nothing, the
 // boundary's diagonal / 5000, or 1e-4 without valid extents.

@@ -244,7 +244,10 @@ bool odDgBuildGradientMesh(const OdDgGradientFill& gradient, const OdDgElement& 
   std::vector<OdInt32> faceList;
   OdGePoint3d lo(1e20, 1e20, 1e20), hi(-1e20, -1e20, -1e20);
   bool threeD = true;
-  if (!odDgCollectGradientBoundary(gradient, element, maxEdgeLength, points, faceList, lo, hi, threeD) ||
+  // The mesh's edges may be several drawing deviations long; the outline
+  // itself is followed at the deviation, as the element is drawn beside it.
+  const double deviation = maxEdgeLength / kOdDgGradientEdgeDeviations;
+  if (!odDgCollectGradientBoundary(gradient, element, deviation, points, faceList, lo, hi, threeD) ||
       points.empty())
     return false;
   bool spent = false;
