@@ -840,13 +840,25 @@ void OdGiBaseVectorizer::emitArea(const std::vector<std::vector<OdGePoint3d>>& g
   for (const auto& c : contours)
     if (!odgiAllFinite(c.data(), OdInt32(c.size())))
       return;
-  if (m_clip.isUnbounded())
+  // What loops cut an area to is in general several outlines with holes,
+  // and it comes out as a shell of those faces even when one outline is
+  // left; other clips leave one outline a polygon with its normal.
+  bool whole = m_clip.isUnbounded();
+  if (whole)
     clipped = contours;
   else
+  {
+    OdGeExtents2d box;
+    for (const auto& c : contours)
+      for (const auto& p : c)
+        box.addPoint(OdGePoint2d(p.x, p.y));
+    whole = m_clip.containsBox(box);
     m_clip.clipArea(contours, clipped);
+  }
   if (clipped.empty())
     return;
-  if (clipped.size() == 1)
+  if (clipped.size() == 1 &&
+      (whole || std::find(m_clipFromLoops.begin(), m_clipFromLoops.end(), true) == m_clipFromLoops.end()))
   {
     // Clipping keeps the area in its plane; a perspective projection does
     // not, so the normal of the unprojected plane would mislead.
@@ -855,16 +867,9 @@ void OdGiBaseVectorizer::emitArea(const std::vector<std::vector<OdGePoint3d>>& g
   }
   std::vector<OdGePoint3d> vertices;
   std::vector<OdInt32> faces;
-  for (size_t i = 0; i < clipped.size(); ++i)
-  {
-    faces.push_back(i == 0 ? OdInt32(clipped[i].size()) : -OdInt32(clipped[i].size()));
-    for (const auto& p : clipped[i])
-    {
-      faces.push_back(OdInt32(vertices.size()));
-      vertices.push_back(p);
-    }
-  }
-  m_pDest->shellProc(OdInt32(vertices.size()), vertices.data(), OdInt32(faces.size()), faces.data());
+  OdGiClipRegion::shellOfArea(clipped, vertices, faces);
+  if (!faces.empty())
+    m_pDest->shellProc(OdInt32(vertices.size()), vertices.data(), OdInt32(faces.size()), faces.data());
 }
 
 // Drawing.
@@ -923,6 +928,7 @@ void OdGiBaseVectorizer::drawDrawable(const OdGiDrawable* pDrawable, bool viewpo
       if (v.m_clipStack.size() > clips)
       {
         v.m_clipStack.resize(clips);
+        v.m_clipFromLoops.resize(clips);
         v.setViewClipRegion(v.m_viewClip);
       }
     }
@@ -985,6 +991,7 @@ void OdGiBaseVectorizer::pushClipBoundary(OdGiClipBoundary* pBoundary)
     OdGeMatrix3d fromClip;
     if (!pBoundary->m_xToClipSpace.inverse(fromClip, 1e-12))
     {
+      m_clipFromLoops.push_back(false);
       m_clipStack.push_back(OdGiClipRegion::polygons({}));
       m_clip = m_clip.intersectWith(m_clipStack.back());
       return;
@@ -1007,6 +1014,7 @@ void OdGiBaseVectorizer::pushClipBoundary(OdGiClipBoundary* pBoundary)
     }
     region = OdGiClipRegion::polygons({contour});
   }
+  m_clipFromLoops.push_back(false);
   m_clipStack.push_back(region);
   m_clip = m_clip.intersectWith(region);
 }
@@ -1034,6 +1042,7 @@ void OdGiBaseVectorizer::pushClipBoundary(OdGiClipBoundary* pBoundary, OdGiAbstr
   OdGeMatrix3d fromClip;
   if (!pBoundary->m_xToClipSpace.inverse(fromClip, 1e-12))
   {
+    m_clipFromLoops.push_back(true);
     m_clipStack.push_back(OdGiClipRegion::polygons({}));
     m_clip = m_clip.intersectWith(m_clipStack.back());
     return;
@@ -1054,6 +1063,7 @@ void OdGiBaseVectorizer::pushClipBoundary(OdGiClipBoundary* pBoundary, OdGiAbstr
     contours.push_back(std::move(contour));
   }
   // Loops too short to hold an area are dropped; none left clips all away.
+  m_clipFromLoops.push_back(true);
   m_clipStack.push_back(OdGiClipRegion::polygons(contours));
   m_clip = m_clip.intersectWith(m_clipStack.back());
 }
@@ -1063,6 +1073,7 @@ void OdGiBaseVectorizer::popClipBoundary()
   if (m_clipStack.empty())
     return;
   m_clipStack.pop_back();
+  m_clipFromLoops.pop_back();
   setViewClipRegion(m_viewClip);
 }
 

@@ -651,3 +651,107 @@ void OdGiClipRegion::clipArea(const std::vector<Piece>& contours, std::vector<Pi
       result.push_back(piece);
   }
 }
+
+namespace
+{
+// Whether a point lies strictly inside a contour by the even-odd rule:
+// +1 inside, -1 outside, 0 on its border (within tol).
+int pointInContour(const OdGePoint3d& p, const OdGiClipRegion::Piece& c, double tol)
+{
+  bool in = false;
+  for (size_t i = 0, j = c.size() - 1; i < c.size(); j = i++)
+  {
+    const OdGePoint3d& a = c[j];
+    const OdGePoint3d& b = c[i];
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
+    t = std::min(1.0, std::max(0.0, t));
+    const double ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
+    if (ex * ex + ey * ey <= tol * tol)
+      return 0;
+    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * dx / dy)
+      in = !in;
+  }
+  return in ? 1 : -1;
+}
+
+// Whether contour `inner` lies inside contour `outer`: decided by the first
+// of its vertices (then edge midpoints) that is off outer's border.
+bool contourInside(const OdGiClipRegion::Piece& inner, const OdGeExtents2d& innerBox,
+                   const OdGiClipRegion::Piece& outer, const OdGeExtents2d& outerBox, double tol)
+{
+  if (innerBox.minPoint().x < outerBox.minPoint().x - tol || innerBox.minPoint().y < outerBox.minPoint().y - tol ||
+      innerBox.maxPoint().x > outerBox.maxPoint().x + tol || innerBox.maxPoint().y > outerBox.maxPoint().y + tol)
+    return false;
+  for (const OdGePoint3d& p : inner)
+    if (const int side = pointInContour(p, outer, tol))
+      return side > 0;
+  for (size_t i = 0; i < inner.size(); ++i)
+  {
+    const OdGePoint3d& a = inner[i];
+    const OdGePoint3d& b = inner[(i + 1) % inner.size()];
+    if (const int side = pointInContour(OdGePoint3d((a.x + b.x) / 2, (a.y + b.y) / 2, a.z), outer, tol))
+      return side > 0;
+  }
+  return false;  // the same outline twice: neither holds the other
+}
+} // namespace
+
+void OdGiClipRegion::shellOfArea(const std::vector<Piece>& given, std::vector<OdGePoint3d>& vertices,
+                                 std::vector<OdInt32>& faces)
+{
+  std::vector<const Piece*> contours;
+  for (const Piece& c : given)
+    if (c.size() >= 3)
+      contours.push_back(&c);
+  const size_t n = contours.size();
+  std::vector<OdGeExtents2d> boxes(n);
+  OdGeExtents2d all;
+  for (size_t i = 0; i < n; ++i)
+  {
+    boxes[i] = boxOf(contours[i]->data(), int(contours[i]->size()));
+    all.addExt(boxes[i]);
+  }
+  const double span = n ? std::max(all.maxPoint().x - all.minPoint().x, all.maxPoint().y - all.minPoint().y) : 0.0;
+  const double tol = std::isfinite(span) ? span * 1e-10 : 0.0;
+  // Nesting depth and the nearest contour round each one.
+  std::vector<int> depth(n, 0);
+  std::vector<long> parent(n, -1);
+  std::vector<std::vector<size_t>> holders(n);
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = 0; j < n; ++j)
+      if (i != j && contourInside(*contours[i], boxes[i], *contours[j], boxes[j], tol))
+        holders[i].push_back(j);
+  for (size_t i = 0; i < n; ++i)
+    depth[i] = int(holders[i].size());
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j : holders[i])
+      if (parent[i] < 0 || depth[j] > depth[size_t(parent[i])])
+        parent[i] = long(j);
+  auto put = [&](const Piece& c, bool hole) {
+    faces.push_back(hole ? -OdInt32(c.size()) : OdInt32(c.size()));
+    for (const OdGePoint3d& p : c)
+    {
+      faces.push_back(OdInt32(vertices.size()));
+      vertices.push_back(p);
+    }
+  };
+  // Contours that cross one another can leave a hole with no outline
+  // round it: it is an outline itself rather than lost.
+  for (size_t i = 0; i < n; ++i)
+    if (depth[i] % 2 && (parent[i] < 0 || depth[size_t(parent[i])] % 2))
+    {
+      depth[i] = 0;
+      parent[i] = -1;
+    }
+  for (size_t i = 0; i < n; ++i)
+  {
+    if (depth[i] % 2)
+      continue;
+    put(*contours[i], false);
+    for (size_t k = 0; k < n; ++k)
+      if (depth[k] % 2 && parent[k] == long(i))
+        put(*contours[k], true);
+  }
+}

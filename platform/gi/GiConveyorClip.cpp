@@ -208,16 +208,9 @@ public:
     }
     std::vector<OdGePoint3d> vertices;
     std::vector<OdInt32> faces;
-    for (size_t i = 0; i < clipped.size(); ++i)
-    {
-      faces.push_back(i == 0 ? OdInt32(clipped[i].size()) : -OdInt32(clipped[i].size()));
-      for (const auto& p : clipped[i])
-      {
-        faces.push_back(OdInt32(vertices.size()));
-        vertices.push_back(p);
-      }
-    }
-    dest().shellProc(OdInt32(vertices.size()), vertices.data(), OdInt32(faces.size()), faces.data());
+    OdGiClipRegion::shellOfArea(clipped, vertices, faces);
+    if (!faces.empty())
+      dest().shellProc(OdInt32(vertices.size()), vertices.data(), OdInt32(faces.size()), faces.data());
   }
 
   void emitPieces()

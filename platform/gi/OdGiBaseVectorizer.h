@@ -312,6 +312,9 @@ private:
 
   OdGiClipRegion m_viewClip;
   std::vector<OdGiClipRegion> m_clipStack;   // composed with the view's
+  // Which of them came from loops: an area those cut comes out as a shell
+  // of the faces left, even when one outline is all that is left.
+  std::vector<bool> m_clipFromLoops;
   OdGiClipRegion m_clip;
 
   OdGiSubEntityTraitsData m_traits;

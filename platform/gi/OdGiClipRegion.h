@@ -15,6 +15,7 @@
 #include "OdGeExtents2d.h"
 #include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
+#include "OdPlatformTypes.h"
 
 class OdGiClipRegion
 {
@@ -46,6 +47,16 @@ public:
   // cross one another more than a drawn area ever does give nothing: their
   // clipped form would grow with the square of their length.
   void clipArea(const std::vector<Piece>& contours, std::vector<Piece>& result) const;
+  // An area's contours (filled even-odd, crossing none of the others) as a
+  // shell: a vertex list and a face list of counts and indexes. A contour
+  // inside an even number of the others is an outline and starts a face;
+  // one inside an odd number is a hole (a negative count) of the outline
+  // nearest round it, so separate outlines stay separate faces and an
+  // island inside a hole is a face of its own. Contours with fewer than
+  // three points are passed over.
+  static void shellOfArea(const std::vector<Piece>& contours, std::vector<OdGePoint3d>& vertices,
+                          std::vector<OdInt32>& faces);
+
   // Whether a box lies wholly inside or wholly outside the region (false
   // when unsure: a box that touches the region's border is neither).
   bool containsBox(const OdGeExtents2d& box) const;

@@ -426,6 +426,99 @@ TEST(GiVectorizer, ClipBoundaryLoopsCutHolesAndAreCheckedAgainstTheirPoints)
   EXPECT_EQ(OdGiExtendedClipBoundary().boundaryType(), OdGiAbstractClipBoundary::kExtended);
 }
 
+// An area cut by loops comes out as a shell whose faces are the regions that
+// remain: each outline a face with its own holes, separate outlines separate
+// faces, an island inside a hole a face again; even one remaining outline is
+// a shell. An area the loops leave whole stays a polygon.
+TEST(GiVectorizer, AnAreaCutByClipLoopsBecomesAShellOfTheRegionsLeft)
+{
+  auto square = [](OdGiExtendedClipBoundary& x, double x0, double y0, double x1, double y1) {
+    const OdGePoint2d pts[4] = {OdGePoint2d(x0, y0), OdGePoint2d(x1, y0), OdGePoint2d(x1, y1), OdGePoint2d(x0, y1)};
+    for (const auto& p : pts)
+      x.m_loopPoints.push_back(p);
+    x.m_loopCounts.push_back(4);
+  };
+  struct Loop
+  {
+    double x0, y0, x1, y1;
+  };
+  struct Case
+  {
+    const char* what;
+    std::vector<Loop> loops;
+    std::vector<double> areas;  // per loop of the face list, holes negative
+  };
+  const Case cases[] = {
+    {"one outline", {{0, 0, 10, 10}}, {100}},
+    {"two outlines apart", {{0, 0, 4, 10}, {6, 0, 10, 10}}, {40, 40}},
+    {"an outline with a hole", {{0, 0, 10, 10}, {3, 3, 7, 7}}, {100, -16}},
+    {"an island in the hole", {{0, 0, 10, 10}, {2, 2, 8, 8}, {4, 4, 6, 6}}, {100, -36, 4}},
+    {"two outlines each with a hole",
+     {{0, 0, 4, 10}, {1, 1, 3, 3}, {6, 0, 10, 10}, {7, 7, 9, 9}},
+     {40, -4, 40, -4}},
+  };
+  auto areaOf = [](const std::vector<OdGePoint3d>& pts, const OdInt32* idx, OdInt32 n) {
+    double a = 0;
+    for (OdInt32 k = 0; k < n; ++k)
+    {
+      const OdGePoint3d& p = pts[size_t(idx[k])];
+      const OdGePoint3d& q = pts[size_t(idx[(k + 1) % n])];
+      a += p.x * q.y - q.x * p.y;
+    }
+    return std::fabs(a) / 2;
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    auto d = makeDrawable([&c, &square](OdGiWorldDraw* wd) {
+      OdGiClipBoundary b;
+      OdGiComplexClipBoundary x;
+      for (const Loop& l : c.loops)
+        square(x, l.x0, l.y0, l.x1, l.y1);
+      wd->geometry().pushClipBoundary(&b, &x);
+      const OdGePoint3d cover[4] = {OdGePoint3d(-5, -5, 0), OdGePoint3d(15, -5, 0), OdGePoint3d(15, 15, 0),
+                                    OdGePoint3d(-5, 15, 0)};
+      wd->geometry().polygon(4, cover);
+      wd->geometry().popClipBoundary();
+    });
+    rig.vect.draw(d.get());
+    EXPECT_TRUE(rig.rec.of("polygon").empty());
+    const auto shells = rig.rec.of("shell");
+    ASSERT_EQ(shells.size(), 1u);
+    const auto& f = shells[0].faces;
+    std::vector<double> areas;
+    for (size_t i = 0; i < f.size();)
+    {
+      const OdInt32 n = std::abs(f[i]);
+      ASSERT_LE(i + 1 + size_t(n), f.size());
+      areas.push_back((f[i] < 0 ? -1 : 1) * areaOf(shells[0].points, &f[i + 1], n));
+      i += 1 + size_t(n);
+    }
+    ASSERT_EQ(areas.size(), c.areas.size());
+    for (size_t i = 0; i < areas.size(); ++i)
+      EXPECT_NEAR(areas[i], c.areas[i], 1e-6) << "loop " << i;
+  }
+  // Left whole by the loops: the polygon as drawn, with its normal.
+  Rig rig;
+  auto d = makeDrawable([&square](OdGiWorldDraw* wd) {
+    OdGiClipBoundary b;
+    OdGiComplexClipBoundary x;
+    square(x, 0, 0, 10, 10);
+    wd->geometry().pushClipBoundary(&b, &x);
+    const OdGePoint3d small[3] = {OdGePoint3d(1, 1, 0), OdGePoint3d(2, 1, 0), OdGePoint3d(2, 2, 0)};
+    const OdGeVector3d up = OdGeVector3d::kZAxis;
+    wd->geometry().polygon(3, small, &up);
+    wd->geometry().popClipBoundary();
+  });
+  rig.vect.draw(d.get());
+  const auto polys = rig.rec.of("polygon");
+  ASSERT_EQ(polys.size(), 1u);
+  EXPECT_TRUE(polys[0].hasNormal);
+  EXPECT_EQ(polys[0].points.size(), 3u);
+  EXPECT_TRUE(rig.rec.of("shell").empty());
+}
+
 // With the contour-fill flag an area is filled in the secondary colour and
 // outlined in the colour; without a secondary colour it is one area in the
 // colour. The traits are the caller's again afterwards, and the lock flags
