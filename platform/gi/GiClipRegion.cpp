@@ -320,19 +320,16 @@ OdGiClipRegion OdGiClipRegion::polygons(const std::vector<Contour>& contours)
   // A region without area, or too large to scale to integers, shows
   // nothing.
   const OdGeVector2d d = r.m_bounds.diagonal();
+  // The area test takes every triangle of a contour's fan by its size, so
+  // that an outline crossing itself (a bow tie, whose lobes turn opposite
+  // ways) is not taken for one of no area.
   double area = 0;
   for (const auto& c : r.m_contours)
-  {
-    double twice = 0;
-    for (size_t i = 0; i < c.size(); ++i)
+    for (size_t i = 1; i + 1 < c.size(); ++i)
     {
-      const OdGePoint2d& p = c[i];
-      const OdGePoint2d& q = c[(i + 1) % c.size()];
-      twice += (p.x - r.m_bounds.minPoint().x) * (q.y - r.m_bounds.minPoint().y) -
-               (q.x - r.m_bounds.minPoint().x) * (p.y - r.m_bounds.minPoint().y);
+      const OdGeVector2d a = c[i] - c[0], b = c[i + 1] - c[0];
+      area += std::fabs(a.x * b.y - a.y * b.x);
     }
-    area += std::fabs(twice);
-  }
   const bool scalable = std::isfinite(kIntRange / std::max(d.x, d.y));
   if (!r.m_contours.empty() && d.x > 0 && d.y > 0 && std::isfinite(d.x) && std::isfinite(d.y) && area > 0 && scalable)
     r.m_kind = kPolygons;

@@ -91,6 +91,12 @@ public:
   // Switches of the current drawing pass that a view may set and clear
   // (their meaning belongs to the view).
   OdUInt32& drawContextFlags() { return m_drawContextFlags; }
+  // The vectorizer's mode flag word: bits that a vectorizer built on this
+  // one sets at construction to say how it is used (0x2, 0x4 and 0x8 for
+  // one that collects geometry instead of drawing it). What they change
+  // belongs to the views that read them; this base reads none.
+  OdUInt32& vectorizerFlags() { return m_vectorizerFlags; }
+  OdUInt32 vectorizerFlags() const { return m_vectorizerFlags; }
   // Overrides of one drawable for its next drawing (made when missing); they
   // last until cleared, and apply to that drawable only, not to what it
   // contains.
@@ -346,6 +352,7 @@ private:
   OdGeVector3d m_cameraUp = OdGeVector3d::kYAxis;
   std::vector<OdString> m_warnings;
   OdUInt32 m_drawContextFlags = 0;
+  OdUInt32 m_vectorizerFlags = 0;
   // Few at a time (the drawables being walked): a list beats a map.
   std::vector<std::pair<const OdGiDrawable*, OdGiDrawOverrides>> m_overrides;
   OdGiAuxiliaryDataPtr m_auxData;

@@ -109,7 +109,7 @@ TEST(SurfaceClipBoundary, AreasOfLoopsWithHolesAndClosingRepeats)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
-    OdGiCreateClippedShellContours collector;
+    OdStaticRxObject<OdGiCreateClippedShellContours> collector;
     std::vector<OdGePoint2d> points{OdGePoint2d(99, 99)}; // cleared on entry
     std::vector<OdInt32> faceList{42};
     ASSERT_TRUE(odDgDrawSurfaceWithComplexClipBoundary(collector, c.loops, points, faceList, 1e-6));
@@ -136,7 +136,7 @@ TEST(SurfaceClipBoundary, AreasOfLoopsWithHolesAndClosingRepeats)
 TEST(SurfaceClipBoundary, ClosingRepeatGivesTheSameShell)
 {
   const Loop tri = {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0), OdGePoint3d(1, 3, 0)};
-  OdGiCreateClippedShellContours a, b;
+  OdStaticRxObject<OdGiCreateClippedShellContours> a, b;
   std::vector<OdGePoint2d> pa, pb;
   std::vector<OdInt32> fa, fb;
   ASSERT_TRUE(odDgDrawSurfaceWithComplexClipBoundary(a, {tri}, pa, fa, 1e-6));
@@ -175,7 +175,7 @@ TEST(SurfaceClipBoundary, LoopsThatBoundNothingGiveFalse)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
-    OdGiCreateClippedShellContours collector;
+    OdStaticRxObject<OdGiCreateClippedShellContours> collector;
     std::vector<OdGePoint2d> points;
     std::vector<OdInt32> faceList{7};
     EXPECT_FALSE(odDgDrawSurfaceWithComplexClipBoundary(collector, c.loops, points, faceList, 1e-6));

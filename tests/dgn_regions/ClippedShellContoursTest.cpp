@@ -112,11 +112,11 @@ TEST(ClippedShellContours, AreasOfPlanarLoops)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
-    OdGiCreateClippedShellContours collector;
+    OdStaticRxObject<OdGiCreateClippedShellContours> collector;
     std::vector<OdGePoint3d> points{OdGePoint3d(99, 99, 99)}; // cleared on entry
     std::vector<OdInt32> faceList{42};
     ASSERT_TRUE(odDgDrawWithComplexClipBoundary(collector, c.loops, c.normal, false, points, faceList, 1e-6));
-    EXPECT_EQ(collector.deviation, 1e-6);
+    EXPECT_EQ(collector.m_deviation, 1e-6);
     // The collector works in the loops' plane; the points are its shell
     // mapped back, the same points where no mapping was needed.
     EXPECT_EQ(points.size(), collector.vertices().size());
@@ -135,7 +135,7 @@ TEST(ClippedShellContours, AClosingRepeatGivesTheSameShell)
 {
   const OdGeVector3d z = OdGeVector3d::kZAxis;
   const Loop tri = {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0), OdGePoint3d(1, 3, 0)};
-  OdGiCreateClippedShellContours a, b;
+  OdStaticRxObject<OdGiCreateClippedShellContours> a, b;
   std::vector<OdGePoint3d> pa, pb;
   std::vector<OdInt32> fa, fb;
   ASSERT_TRUE(odDgDrawWithComplexClipBoundary(a, {tri}, &z, false, pa, fa, 1e-6));
@@ -173,7 +173,7 @@ TEST(ClippedShellContours, LoopsTooNarrowOrNotFlatBoundNothing)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
-    OdGiCreateClippedShellContours collector;
+    OdStaticRxObject<OdGiCreateClippedShellContours> collector;
     std::vector<OdGePoint3d> points;
     std::vector<OdInt32> faceList{7};
     EXPECT_FALSE(
@@ -187,7 +187,7 @@ TEST(ClippedShellContours, LoopsOnTwoPlanesFillWhenTheirFlatnessIsNotChecked)
 {
   const OdGeVector3d z = OdGeVector3d::kZAxis;
   const std::vector<Loop> loops = {square(0, 10), square(3, 7, kXYHigh)};
-  OdGiCreateClippedShellContours collector;
+  OdStaticRxObject<OdGiCreateClippedShellContours> collector;
   std::vector<OdGePoint3d> points;
   std::vector<OdInt32> faceList;
   ASSERT_TRUE(odDgDrawWithComplexClipBoundary(collector, loops, &z, true, points, faceList, 0.5));
@@ -203,7 +203,7 @@ TEST(ClippedShellContours, ThePlaneIsFoundFromTheFirstLoopOfMoreThanThreePoints)
   // the loops have no width across it. Seen in that plane its last point
   // repeats its first and goes.
   const Loop upright = {OdGePoint3d(0, 0, 0), OdGePoint3d(0, 4, 0), OdGePoint3d(0, 0, 4)};
-  OdGiCreateClippedShellContours collector;
+  OdStaticRxObject<OdGiCreateClippedShellContours> collector;
   std::vector<OdGePoint3d> points;
   std::vector<OdInt32> faceList;
   EXPECT_FALSE(odDgDrawWithComplexClipBoundary(collector, {upright}, nullptr, false, points, faceList, 1e-6));
@@ -218,4 +218,76 @@ TEST(ClippedShellContours, ThePlaneIsFoundFromTheFirstLoopOfMoreThanThreePoints)
   ASSERT_TRUE(odDgDrawWithComplexClipBoundary(collector, {square(-1, 10, kYZ), upright}, &none, false, points,
                                               faceList, 1e-6));
   EXPECT_NEAR(shellArea(points, faceList, x), 121.0 - 8.0, 1e-6);
+}
+
+// The collector is a vectorizer of its own: drawn for shading, its own DGN
+// drawing context, its conveyor ending in its simplifier, which keeps the
+// last shell it is handed; every deviation question gets the stored value.
+TEST(ClippedShellContours, TheCollectorIsAVectorizerThatKeepsTheLastShell)
+{
+  OdStaticRxObject<OdGiCreateClippedShellContours> collector;
+  EXPECT_EQ(collector.vectorizerFlags() & 0xEu, 0xEu);
+  EXPECT_EQ(static_cast<OdGiWorldDraw&>(collector).regenType(), kOdGiHideOrShadeCommand);
+  EXPECT_EQ(static_cast<OdGiViewportDraw&>(collector).regenType(), kOdGiHideOrShadeCommand);
+  EXPECT_EQ(static_cast<OdGiConveyorContext&>(collector).conveyorRegenType(), kOdGiHideOrShadeCommand);
+  EXPECT_EQ(collector.giContext(), static_cast<OdGiContext*>(static_cast<OdGiContextForDgDatabase*>(&collector)));
+  EXPECT_EQ(collector.destGeometry(), static_cast<OdGiConveyorGeometry*>(&collector));
+  EXPECT_EQ(static_cast<OdGiGeometrySimplifier&>(collector).drawContext(),
+            static_cast<OdGiConveyorContext*>(&collector));
+  EXPECT_TRUE(collector.m_points.isEmpty() && collector.m_faceList.isEmpty());
+
+  const OdGePoint3d at(3, 4, 5);
+  for (const double stored : {0.0, 0.25})
+  {
+    collector.m_deviation = stored;
+    for (int k = kOdGiMaxDevForCircle; k <= kOdGiMaxDevForFacet; ++k)
+    {
+      const OdGiDeviationType type = static_cast<OdGiDeviationType>(k);
+      EXPECT_EQ(static_cast<OdGiWorldDraw&>(collector).deviation(type, at), stored);
+      EXPECT_EQ(static_cast<OdGiViewportDraw&>(collector).deviation(type, at), stored);
+      EXPECT_EQ(static_cast<OdGiDeviation&>(collector).deviation(type, at), stored);
+      // Curves the simplifier breaks down follow the stored value; it keeps
+      // its own for none, as chords of no deviation never end.
+      if (stored > 0)
+        EXPECT_EQ(static_cast<OdGiGeometrySimplifier&>(collector).deviation(type, at), stored);
+    }
+  }
+
+  // Shells drawn through the vectorizer: the second replaces the first,
+  // shorter lists included.
+  const OdGePoint3d quad[4] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(0, 1, 0)};
+  const OdInt32 quadFaces[5] = {4, 0, 1, 2, 3};
+  const OdGePoint3d tri[3] = {OdGePoint3d(5, 5, 1), OdGePoint3d(6, 5, 1), OdGePoint3d(5, 6, 1)};
+  const OdInt32 triFaces[4] = {3, 2, 1, 0};
+  collector.shell(4, quad, 5, quadFaces);
+  ASSERT_EQ(collector.m_points.size(), 4u);
+  ASSERT_EQ(collector.m_faceList.size(), 5u);
+  collector.shell(3, tri, 4, triFaces);
+  ASSERT_EQ(collector.m_points.size(), 3u);
+  ASSERT_EQ(collector.m_faceList.size(), 4u);
+  for (unsigned i = 0; i < 3; ++i)
+    EXPECT_TRUE(collector.m_points[i].isEqualTo(tri[i]));
+  for (unsigned i = 0; i < 4; ++i)
+    EXPECT_EQ(collector.m_faceList[i], triFaces[i]);
+
+  // A shell with no face list handed to the simplifier: its vertices are
+  // kept, the face list is empty.
+  static_cast<OdGiGeometrySimplifier&>(collector).shellProc(4, quad, 0, nullptr);
+  ASSERT_EQ(collector.m_points.size(), 4u);
+  EXPECT_TRUE(collector.m_points[3].isEqualTo(quad[3]));
+  EXPECT_TRUE(collector.m_faceList.isEmpty());
+}
+
+// A collector used again keeps nothing of its earlier run when the new
+// loops leave no area.
+TEST(ClippedShellContours, ARunThatLeavesNoAreaGivesNoEarlierShell)
+{
+  OdStaticRxObject<OdGiCreateClippedShellContours> collector;
+  std::vector<OdGePoint3d> points;
+  std::vector<OdInt32> faceList;
+  ASSERT_TRUE(odDgDrawWithComplexClipBoundary(collector, {square(0, 10)}, nullptr, false, points, faceList, 1e-6));
+  EXPECT_FALSE(
+    odDgDrawWithComplexClipBoundary(collector, {square(0, 10), square(0, 10)}, nullptr, false, points, faceList, 1e-6));
+  EXPECT_TRUE(points.empty());
+  EXPECT_TRUE(faceList.empty());
 }

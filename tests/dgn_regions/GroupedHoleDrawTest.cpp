@@ -279,11 +279,11 @@ TEST_F(DgGroupedHoleDraw, TheClippedShellCutsTheHolesOutOfTheOuterLoop)
       // A hole reaching outside the outer loop: by the even-odd rule of the
       // complex boundary its part outside is area.
       {OdGePoint3d(3, 3, 5), OdGePoint3d(6, 3, 5), OdGePoint3d(6, 6, 5), OdGePoint3d(3, 6, 5)}};
-  OdGiCreateClippedShellContours c;
+  OdStaticRxObject<OdGiCreateClippedShellContours> c;
   std::vector<OdGePoint3d> v;
   std::vector<OdInt32> f;
   ASSERT_TRUE(odDgDrawWithComplexClipBoundary(c, loops, OdGeVector3d::kZAxis, 0.1, v, f));
-  EXPECT_EQ(c.deviation, 0.1);
+  EXPECT_EQ(c.m_deviation, 0.1);
   EXPECT_EQ(v, c.vertices());
   // The area: 16 less the inner hole (1) and the corner (1), and the eight
   // the last loop covers outside the first.
@@ -305,16 +305,19 @@ TEST_F(DgGroupedHoleDraw, TheClippedShellCutsTheHolesOutOfTheOuterLoop)
   for (const OdGePoint3d& p : v)
     EXPECT_NEAR(p.z, 5.0, 1e-6);
 
-  // Nothing to fill: no outer loop, a degenerate normal, numbers that are
-  // no numbers.
-  EXPECT_FALSE(c.run({}, OdGeVector3d::kZAxis));
-  EXPECT_TRUE(c.vertices().empty() && c.faces().empty());
-  EXPECT_FALSE(c.run(loops, OdGeVector3d()));
+  // Nothing to fill: no loop, numbers that are no numbers, a loop twice
+  // over (by the even-odd rule it encloses nothing). A normal of no length
+  // leaves the plane to the loops.
+  EXPECT_FALSE(odDgDrawWithComplexClipBoundary(c, {}, OdGeVector3d::kZAxis, 0.1, v, f));
+  EXPECT_TRUE(v.empty() && f.empty());
   std::vector<std::vector<OdGePoint3d>> bad = loops;
   bad[0][1].x = std::nan("");
-  EXPECT_FALSE(c.run(bad, OdGeVector3d::kZAxis));
-  // A hole covering the whole outer loop leaves no area.
-  EXPECT_FALSE(c.run({loops[0], loops[0]}, OdGeVector3d::kZAxis));
+  EXPECT_FALSE(odDgDrawWithComplexClipBoundary(c, bad, OdGeVector3d::kZAxis, 0.1, v, f));
+  EXPECT_TRUE(f.empty());
+  EXPECT_FALSE(odDgDrawWithComplexClipBoundary(c, {loops[0], loops[0]}, OdGeVector3d::kZAxis, 0.1, v, f));
+  EXPECT_TRUE(v.empty() && f.empty());
+  ASSERT_TRUE(odDgDrawWithComplexClipBoundary(c, loops, OdGeVector3d(), 0.1, v, f));
+  EXPECT_FALSE(f.empty());
 }
 
 TEST_F(DgGroupedHoleDraw, EveryMemberOfAGroupedHoleCellGetsOneReactorForIt)

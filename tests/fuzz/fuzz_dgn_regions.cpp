@@ -125,18 +125,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 0; i < n; ++i)
       loop.emplace_back(in.number(), in.number(), in.number() / 16.0);
   }
-  OdGiCreateClippedShellContours collector;
-  if (collector.run(loops, OdGeVector3d(in.number(), in.number(), 1.0)))
+  OdStaticRxObject<OdGiCreateClippedShellContours> collector;
+  const OdGeVector3d normal(in.number(), in.number(), 1.0);
+  std::vector<OdGePoint3d> points;
+  std::vector<OdInt32> f;
+  if (odDgDrawWithComplexClipBoundary(collector, loops, &normal, (in.byte() & 1) != 0, points, f, 1e-6))
   {
     // Every loop's indices name vertices of the shell.
-    const std::vector<OdInt32>& f = collector.faces();
     for (size_t i = 0; i < f.size();)
     {
       const size_t n = static_cast<size_t>(std::abs(f[i]));
       if (n < 3 || i + 1 + n > f.size())
         std::abort();
       for (size_t k = 1; k <= n; ++k)
-        if (f[i + k] < 0 || static_cast<size_t>(f[i + k]) >= collector.vertices().size())
+        if (f[i + k] < 0 || static_cast<size_t>(f[i + k]) >= points.size())
           std::abort();
       i += n + 1;
     }

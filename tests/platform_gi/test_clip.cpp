@@ -363,3 +363,20 @@ TEST(GiVectorizer, TangledFilledAreasUnderAPolygonClipEndQuickly)
       EXPECT_EQ(points, 0u) << "a star crossing itself millions of times is left out";
   }
 }
+
+// An outline that crosses itself has area though its lobes turn opposite
+// ways: a bow tie clips to its two lobes.
+TEST(GiClipRegion, AnOutlineThatCrossesItselfIsARegionOfItsLobes)
+{
+  const OdGiClipRegion tie = OdGiClipRegion::polygons(
+    {{OdGePoint2d(0, 0), OdGePoint2d(2, 2), OdGePoint2d(2, 0), OdGePoint2d(0, 2)}});
+  ASSERT_FALSE(tie.isEmpty());
+  EXPECT_TRUE(tie.containsPoint(OdGePoint2d(0.5, 1)));
+  EXPECT_TRUE(tie.containsPoint(OdGePoint2d(1.5, 1)));
+  EXPECT_FALSE(tie.containsPoint(OdGePoint2d(1, 0.5)));
+  std::vector<OdGiClipRegion::Piece> out;
+  tie.clipArea({{OdGePoint3d(-1, -1, 0), OdGePoint3d(3, -1, 0), OdGePoint3d(3, 3, 0), OdGePoint3d(-1, 3, 0)}}, out);
+  EXPECT_EQ(out.size(), 2u);
+  // Points on one line enclose nothing.
+  EXPECT_TRUE(OdGiClipRegion::polygons({{OdGePoint2d(0, 0), OdGePoint2d(1, 1), OdGePoint2d(2, 2)}}).isEmpty());
+}

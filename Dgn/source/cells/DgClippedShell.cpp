@@ -3,133 +3,52 @@
 #include <algorithm>
 #include <cmath>
 
-#include <polyclipping/clipper.hpp>
-
 #include "linkages/DgGeometryUtils.h"
 
-namespace
+OdGiCreateClippedShellContours::OdGiCreateClippedShellContours()
 {
-// The clipper works in integers: coordinates are mapped over the loops'
-// box with room to spare below its range.
-constexpr double kIntegerSpan = 1e12;
-
-void emit(const ClipperLib::Path& path, bool hole, const OdGePoint3d& origin, const OdGeVector3d& u,
-          const OdGeVector3d& v, double scale, std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faces)
-{
-  if (path.size() < 3)
-    return;
-  const OdInt32 n = static_cast<OdInt32>(path.size());
-  faces.push_back(hole ? -n : n);
-  for (const ClipperLib::IntPoint& p : path)
-  {
-    faces.push_back(static_cast<OdInt32>(points.size()));
-    points.push_back(origin + u * (static_cast<double>(p.X) / scale) + v * (static_cast<double>(p.Y) / scale));
-  }
+  // Drawn for shading, through the clip stage, with no database of its own
+  // until a user gives it one.
+  OdGiBaseVectorizer::setRegenType(kOdGiHideOrShadeCommand);
+  vectorizerFlags() |= 0x2 | 0x4 | 0x8;
+  OdGiBaseVectorizer::setDrawContext(static_cast<OdGiContextForDgDatabase*>(this));
+  // The simplifier works in the vectorizer's conveyor context, as the
+  // vectorizer's own first stage does, and curves it breaks down follow
+  // the collector's deviation.
+  OdGiGeometrySimplifier::setDrawContext(static_cast<OdGiConveyorContext*>(this));
+  OdGiGeometrySimplifier::setDeviation(static_cast<const OdGiDeviation*>(static_cast<OdGiBaseVectorizer*>(this)));
+  setDestGeometry(static_cast<OdGiGeometrySimplifier*>(this));
 }
 
-// Outer areas each followed by their holes; islands inside holes start
-// faces of their own.
-void emitTree(const ClipperLib::PolyNode& node, const OdGePoint3d& origin, const OdGeVector3d& u,
-              const OdGeVector3d& v, double scale, std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faces)
+OdGiCreateClippedShellContours::~OdGiCreateClippedShellContours()
 {
-  for (const ClipperLib::PolyNode* outer : node.Childs)
-  {
-    emit(outer->Contour, false, origin, u, v, scale, points, faces);
-    for (const ClipperLib::PolyNode* hole : outer->Childs)
-    {
-      emit(hole->Contour, true, origin, u, v, scale, points, faces);
-      emitTree(*hole, origin, u, v, scale, points, faces);
-    }
-  }
+  m_faceList.clear();
+  m_points.clear();
 }
-} // namespace
 
-bool OdGiCreateClippedShellContours::run(const std::vector<std::vector<OdGePoint3d>>& loops,
-                                         const OdGeVector3d& normal)
+double OdGiCreateClippedShellContours::deviation(OdGiDeviationType, const OdGePoint3d&) const
 {
-  m_vertices.clear();
-  m_faces.clear();
-  const double len = normal.length();
-  if (!(len > 1e-10) || !std::isfinite(len))
-    return false;
-  const OdGeVector3d n = normal / len;
-  const OdGeVector3d u = n.perpVector().normal();
-  const OdGeVector3d v = n.crossProduct(u).normal();
-  const OdGePoint3d* first = nullptr;
-  for (const std::vector<OdGePoint3d>& loop : loops)
-    if (!loop.empty())
-    {
-      first = &loop.front();
-      break;
-    }
-  if (!first)
-    return false;
-  const OdGePoint3d origin = *first;
-  double lo[2] = {0, 0}, hi[2] = {0, 0};
-  for (const std::vector<OdGePoint3d>& loop : loops)
-    for (const OdGePoint3d& p : loop)
-    {
-      const OdGeVector3d d = p - origin;
-      const double c[2] = {d.dotProduct(u), d.dotProduct(v)};
-      for (int k = 0; k < 2; ++k)
-      {
-        if (!std::isfinite(c[k]))
-          return false;
-        lo[k] = std::min(lo[k], c[k]);
-        hi[k] = std::max(hi[k], c[k]);
-      }
-    }
-  const double span = std::max({hi[0] - lo[0], hi[1] - lo[1], std::fabs(lo[0]), std::fabs(lo[1]), hi[0], hi[1]});
-  if (!(span > 0.0))
-    return false;
-  const double scale = kIntegerSpan / span;
-  ClipperLib::Clipper clipper;
-  bool haveOuter = false;
-  for (std::size_t i = 0; i < loops.size(); ++i)
-  {
-    ClipperLib::Path path;
-    for (const OdGePoint3d& p : loops[i])
-    {
-      const OdGeVector3d d = p - origin;
-      path.emplace_back(static_cast<ClipperLib::cInt>(std::llround(d.dotProduct(u) * scale)),
-                        static_cast<ClipperLib::cInt>(std::llround(d.dotProduct(v) * scale)));
-    }
-    if (path.size() < 3)
-      continue;
-    try
-    {
-      if (!haveOuter)
-      {
-        // The first loop with an area is the outer boundary.
-        haveOuter = clipper.AddPath(path, ClipperLib::ptSubject, true);
-      }
-      else
-        clipper.AddPath(path, ClipperLib::ptClip, true);
-    }
-    catch (...)
-    {
-      return false;
-    }
-  }
-  if (!haveOuter)
-    return false;
-  ClipperLib::PolyTree tree;
-  try
-  {
-    if (!clipper.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
-      return false;
-  }
-  catch (...)
-  {
-    return false;
-  }
-  emitTree(tree, origin, u, v, scale, m_vertices, m_faces);
-  if (m_faces.empty())
-  {
-    m_vertices.clear();
-    return false;
-  }
-  return true;
+  return m_deviation;
+}
+
+void OdGiCreateClippedShellContours::shellProc(OdInt32 numVertices, const OdGePoint3d* vertexList,
+                                               OdInt32 faceListSize, const OdInt32* faceList, const OdGiEdgeData*,
+                                               const OdGiFaceData*, const OdGiVertexData*)
+{
+  shellOut(numVertices, vertexList, faceListSize, faceList);
+}
+
+void OdGiCreateClippedShellContours::shellOut(OdInt32 numVertices, const OdGePoint3d* vertexList,
+                                              OdInt32 faceListSize, const OdInt32* faceList)
+{
+  const OdInt32 n = vertexList ? std::max<OdInt32>(numVertices, 0) : 0;
+  const OdInt32 m = faceList ? std::max<OdInt32>(faceListSize, 0) : 0;
+  m_points.resize(static_cast<unsigned>(n));
+  for (OdInt32 i = 0; i < n; ++i)
+    m_points[static_cast<unsigned>(i)] = vertexList[i];
+  m_faceList.resize(static_cast<unsigned>(m));
+  for (OdInt32 i = 0; i < m; ++i)
+    m_faceList[static_cast<unsigned>(i)] = faceList[i];
 }
 
 bool odDgDrawWithComplexClipBoundary(OdGiCreateClippedShellContours& collector,
@@ -139,7 +58,7 @@ bool odDgDrawWithComplexClipBoundary(OdGiCreateClippedShellContours& collector,
 {
   points.clear();
   faceList.clear();
-  collector.deviation = tolerance;
+  collector.m_deviation = tolerance;
 
   // The plane: the given normal, else the first loop that can show one.
   OdGeVector3d n;
@@ -168,6 +87,7 @@ bool odDgDrawWithComplexClipBoundary(OdGiCreateClippedShellContours& collector,
   OdGePoint3d origin;
   bool haveOrigin = false;
   double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  bool finite = true;
   for (const std::vector<OdGePoint3d>& loop : loops)
   {
     if (loop.empty())
@@ -184,6 +104,7 @@ bool odDgDrawWithComplexClipBoundary(OdGiCreateClippedShellContours& collector,
       const double c[3] = {d.dotProduct(u), d.dotProduct(v), d.dotProduct(w)};
       for (int k = 0; k < 3; ++k)
       {
+        finite = finite && std::isfinite(c[k]);
         lo[k] = std::min(lo[k], c[k]);
         hi[k] = std::max(hi[k], c[k]);
       }
@@ -202,10 +123,11 @@ bool odDgDrawWithComplexClipBoundary(OdGiCreateClippedShellContours& collector,
     }
     complex.m_loopCounts.push_back(count);
   }
-  if (!haveOrigin)
+  // A point that is no number bounds nothing: the clip stage would pass it
+  // over and fill what the others enclose.
+  if (!haveOrigin || !finite)
     return false;
-  // Loops that enclose no width, or do not lie in one plane, bound nothing
-  // (a box that is no number fails both tests alike).
+  // Loops that enclose no width, or do not lie in one plane, bound nothing.
   const double narrowest = tolerance * 0.01;
   if (!(hi[0] - lo[0] > narrowest) || !(hi[1] - lo[1] > narrowest))
     return false;
@@ -227,129 +149,15 @@ bool odDgDrawWithComplexClipBoundary(OdGiCreateClippedShellContours& collector,
   OdGiClipBoundary boundary; // identity transforms: the loops are in clip space already
   boundary.m_Points.push_back(OdGePoint2d(x0, y0));
   boundary.m_Points.push_back(OdGePoint2d(x1, y1));
-  collector.pushClipBoundary(boundary, &complex);
+  // A shell of an earlier run is no answer to this one.
+  collector.m_points.clear();
+  collector.m_faceList.clear();
+  collector.pushClipBoundary(&boundary, &complex);
   collector.polygon(5, rectangle);
   collector.popClipBoundary();
   points.clear();
-  for (const OdGePoint3d& p : collector.vertices())
+  for (const OdGePoint3d& p : collector.m_points)
     points.push_back(origin + u * p.x + v * p.y + w * p.z);
-  faceList = collector.faces();
+  faceList.assign(collector.m_faceList.begin(), collector.m_faceList.end());
   return !faceList.empty();
-}
-
-void OdGiCreateClippedShellContours::pushClipBoundary(const OdGiClipBoundary& boundary,
-                                                      const OdGiAbstractClipBoundary* clipInfo)
-{
-  m_boundary = boundary;
-  m_complex = OdGiComplexClipBoundary();
-  m_clipping = false;
-  if (const auto* complex = dynamic_cast<const OdGiComplexClipBoundary*>(clipInfo))
-  {
-    m_complex = *complex;
-    m_clipping = true;
-  }
-}
-
-void OdGiCreateClippedShellContours::popClipBoundary()
-{
-  m_boundary = OdGiClipBoundary();
-  m_complex = OdGiComplexClipBoundary();
-  m_clipping = false;
-}
-
-void OdGiCreateClippedShellContours::polygon(OdInt32 numVertices, const OdGePoint3d* vertexList)
-{
-  m_vertices.clear();
-  m_faces.clear();
-  if (numVertices < 3 || !vertexList)
-    return;
-  if (!m_clipping)
-  {
-    m_faces.push_back(numVertices);
-    for (OdInt32 i = 0; i < numVertices; ++i)
-    {
-      m_faces.push_back(i);
-      m_vertices.push_back(vertexList[i]);
-    }
-    return;
-  }
-  const OdGeMatrix3d& toClip = m_boundary.m_xToClipSpace;
-  OdGeMatrix3d fromClip;
-  if (!toClip.inverse(fromClip, 1e-12))
-    return;
-  // The polygon in clip space; the shell keeps the plane of its first point.
-  std::vector<OdGePoint3d> drawn;
-  drawn.reserve(static_cast<std::size_t>(numVertices));
-  for (OdInt32 i = 0; i < numVertices; ++i)
-    drawn.push_back(toClip * vertexList[i]);
-  const double z = drawn.front().z;
-  // One box over everything the clipper sees, so that every coordinate maps
-  // into its integer range.
-  double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
-  auto widen = [&](double x, double y) {
-    if (!std::isfinite(x) || !std::isfinite(y))
-      return false;
-    lo[0] = std::min(lo[0], x), hi[0] = std::max(hi[0], x);
-    lo[1] = std::min(lo[1], y), hi[1] = std::max(hi[1], y);
-    return true;
-  };
-  if (!std::isfinite(z))
-    return;
-  for (const OdGePoint3d& p : drawn)
-    if (!widen(p.x, p.y))
-      return;
-  const OdArray<OdGePoint2d>& points = m_complex.m_loopPoints;
-  for (unsigned i = 0; i < points.size(); ++i)
-    if (!widen(points[i].x, points[i].y))
-      return;
-  const double span = std::max(hi[0] - lo[0], hi[1] - lo[1]);
-  if (!(span > 0.0) || !std::isfinite(span))
-    return;
-  const double scale = kIntegerSpan / span;
-  if (!std::isfinite(scale))
-    return;
-  auto toInt = [&](double x, double y) {
-    return ClipperLib::IntPoint(static_cast<ClipperLib::cInt>(std::llround((x - lo[0]) * scale)),
-                                static_cast<ClipperLib::cInt>(std::llround((y - lo[1]) * scale)));
-  };
-  ClipperLib::Path subject;
-  for (const OdGePoint3d& p : drawn)
-    subject.push_back(toInt(p.x, p.y));
-  ClipperLib::Paths clip;
-  unsigned at = 0;
-  const OdArray<OdInt32>& counts = m_complex.m_loopCounts;
-  for (unsigned l = 0; l < counts.size(); ++l)
-  {
-    // A negative count marks a mask loop; by the even-odd rule it cuts a
-    // hole as any inner loop does.
-    const OdInt32 n = counts[l] < 0 ? -counts[l] : counts[l];
-    ClipperLib::Path path;
-    for (OdInt32 k = 0; k < n; ++k, ++at)
-      path.push_back(toInt(points[at].x, points[at].y));
-    if (path.size() >= 3)
-      clip.push_back(std::move(path));
-  }
-  if (clip.empty())
-    return;
-  ClipperLib::PolyTree tree;
-  try
-  {
-    ClipperLib::Clipper clipper;
-    clipper.AddPath(subject, ClipperLib::ptSubject, true);
-    clipper.AddPaths(clip, ClipperLib::ptClip, true);
-    if (!clipper.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero, ClipperLib::pftEvenOdd))
-      return;
-  }
-  catch (...)
-  {
-    // The clipper refuses coordinates beyond its range: nothing survives.
-    return;
-  }
-  // The integer plane is clip space shifted by the box corner; u and v
-  // are its axes, and the shell goes back through the inverse transform.
-  emitTree(tree, OdGePoint3d(lo[0], lo[1], z), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, scale, m_vertices, m_faces);
-  for (OdGePoint3d& p : m_vertices)
-    p = fromClip * p;
-  if (m_faces.empty())
-    m_vertices.clear();
 }

@@ -377,7 +377,7 @@ bool odDgDrawGroupedHoleCell(const OdDgCellHeaderElement& cell, OdGiWorldDraw* w
       }
       else
       {
-        OdGiCreateClippedShellContours collector;
+        OdStaticRxObject<OdGiCreateClippedShellContours> collector;
         if (!odDgDrawWithComplexClipBoundary(collector, loops, reference, deviation, points, faces))
         {
           // The loops as they are: the first outer, the others holes.

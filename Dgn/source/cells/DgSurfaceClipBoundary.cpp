@@ -53,12 +53,15 @@ bool odDgDrawSurfaceWithComplexClipBoundary(OdGiCreateClippedShellContours& coll
   OdGiClipBoundary boundary; // identity transforms: the loops are in clip space already
   boundary.m_Points.push_back(OdGePoint2d(x0, y0));
   boundary.m_Points.push_back(OdGePoint2d(x1, y1));
-  collector.pushClipBoundary(boundary, &complex);
+  // A shell of an earlier run is no answer to this one.
+  collector.m_points.clear();
+  collector.m_faceList.clear();
+  collector.pushClipBoundary(&boundary, &complex);
   collector.polygon(5, rectangle);
   collector.popClipBoundary();
   points2d.clear();
-  for (const OdGePoint3d& p : collector.vertices())
+  for (const OdGePoint3d& p : collector.m_points)
     points2d.emplace_back(p.x, p.y);
-  faceList = collector.faces();
+  faceList.assign(collector.m_faceList.begin(), collector.m_faceList.end());
   return !faceList.empty();
 }

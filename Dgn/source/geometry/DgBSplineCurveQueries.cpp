@@ -496,11 +496,10 @@ bool OdDgBSplineCurveImpl::getFillShell(OdGePoint3dArray& vertices, std::vector<
       c->getSamplePoints(iv.lowerBound(), iv.upperBound(), deviation > 0 ? deviation : fallbackDeviation(), pts,
                          params);
       // The closed outline is the one loop of the area, in its own plane
-      // (a loop that leaves it a little is still filled). The shell
-      // collector's run fills by the non-zero rule and joins regions that
-      // touch; a complex clip boundary fills by the even-odd rule, so an
-      // outline that crosses itself keeps the regions it winds round an
-      // odd number of times, each a face of its own.
+      // (a loop that leaves it a little is still filled). A complex clip
+      // boundary fills by the even-odd rule, so an outline that crosses
+      // itself keeps the regions it winds round an odd number of times,
+      // each a face of its own.
       const std::vector<OdGePoint3d> loop(pts.begin(), pts.end());
       std::vector<OdGePoint3d> shellPoints;
       std::vector<OdInt32> shellFaces;
@@ -508,7 +507,7 @@ bool OdDgBSplineCurveImpl::getFillShell(OdGePoint3dArray& vertices, std::vector<
         answer = odDgEvenOddFillShell(loop, true, shellPoints, shellFaces);
       else
       {
-        OdGiCreateClippedShellContours collector;
+        OdStaticRxObject<OdGiCreateClippedShellContours> collector;
         answer = odDgDrawWithComplexClipBoundary(collector, {loop}, nullptr, true, shellPoints, shellFaces,
                                                  deviation > 0 ? deviation : fallbackDeviation());
       }

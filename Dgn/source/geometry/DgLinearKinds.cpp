@@ -1773,7 +1773,7 @@ bool shapeShell(const std::vector<OdGePoint3d>& vertices, bool threeD, double de
     d = box.diagonal().length() / 1000.0;
   }
   loop = removeCoincidentPoints(loop, d, 1e-5);
-  OdGiCreateClippedShellContours collector;
+  OdStaticRxObject<OdGiCreateClippedShellContours> collector;
   if (!threeD)
     return odDgDrawWithComplexClipBoundary(collector, {loop}, &OdGeVector3d::kZAxis, true, points, faces,
                                            joining ? 1e-8 : d) &&

@@ -327,7 +327,7 @@ void normaliseLoops(const std::vector<std::vector<OdGePoint2d>>& loops, std::vec
   }
   if (flat.empty())
     return;
-  OdGiCreateClippedShellContours collector;
+  OdStaticRxObject<OdGiCreateClippedShellContours> collector;
   std::vector<OdGePoint2d> points;
   std::vector<OdInt32> faces;
   if (!odDgDrawSurfaceWithComplexClipBoundary(collector, flat, points, faces, 1e-10))
