@@ -186,7 +186,7 @@ protected:
     OdUInt32 referenceOrders = 0, referenceAttachments = 0, tags = 0, moduleTags = 0, solids = 0;
     std::vector<std::string> warnings;
   };
-  Result convert(CIsffRecordsList& root, int threads)
+  Result convert(CIsffRecordsList& root, int threads, bool recordsGo = false)
   {
     Result r;
     services->texts.clear();
@@ -195,6 +195,7 @@ protected:
     r.model->setFlagBit0(false);
     OdDgDgnV7ToV8Converter converter(&root);
     converter.setConversionFunction(&testConversion);
+    converter.setRecordsGoOnceMade(recordsGo);
     module->tagElementList().clear();
     if (threads < 0)
       OdDgDgnV7ToV8Converter::convertRecordList(module, r.db.get(), &converter, &root, r.model.get());
@@ -522,5 +523,105 @@ TEST_F(V7Walk, WorkersLetGoOfVerticesOnlyWhereNoAssociationReadsThemAgain)
     }
     EXPECT_TRUE(found) << threads;
   }
+}
+
+// Where the read lets its records go after the conversion, the worker road
+// deletes each record nothing reads again as soon as its element is made,
+// leaving its place empty; what the later steps read (records under an
+// association id, their owners' components, dimensions, tags, records with
+// components) stays, and the database is the one the sequential road makes.
+TEST_F(V7Walk, ARecordNothingReadsAgainGoesOnceItsElementIsMade)
+{
+  const auto build = [this](CIsffRecordsList& root) {
+    buildTree(root);
+    for (int i = 0; i < 30; ++i)
+      root.appendRecord(new Rec(i % 2 ? 17 : 3, 2, 100 + i, i % 10 == 0 ? 11 + i / 10 : 0));
+  };
+  const auto places = [](CIsffRecordsList& list) {
+    std::vector<CRecHeader*> out;
+    for (OdUInt32 i = 0; i < list.getCount(); ++i)
+      out.push_back(list.getAt(i));
+    return out;
+  };
+  CIsffRecordsList sequentialRoot;
+  build(sequentialRoot);
+  const Result sequential = convert(sequentialRoot, -1, true);
+  const std::string expected = dump(sequential);
+  for (int threads : {0, 2})
+    for (bool recordsGo : {false, true})
+    {
+      SCOPED_TRACE(testing::Message() << threads << " workers, records go " << recordsGo);
+      CIsffRecordsList root;
+      build(root);
+      const std::vector<CRecHeader*> before = places(root);
+      // What each place is, read before the walk may delete it.
+      std::vector<bool> kept(before.size());
+      for (std::size_t i = 0; i < before.size(); ++i)
+      {
+        const int type = before[i]->getType();
+        I_dgRecordsList* components = before[i]->getRecordsList();
+        kept[i] = odDgV7AssociationId(before[i]) != 0 || type == 33 || type == 37 ||
+                  (components && components->getCount() > 0) || !odDgV7RecordGoesOnceMade(before[i]);
+      }
+      Rec* chain = dynamic_cast<Rec*>(before[2]);
+      ASSERT_NE(chain, nullptr);
+      ASSERT_EQ(chain->getType(), 12);
+      const Result r = convert(root, threads, recordsGo);
+      EXPECT_EQ(dump(r), expected);
+      EXPECT_EQ(r.associations, sequential.associations);
+      EXPECT_EQ(r.warnings, sequential.warnings);
+      const std::vector<CRecHeader*> after = places(root);
+      ASSERT_EQ(after.size(), before.size());
+      std::size_t gone = 0;
+      for (std::size_t i = 0; i < after.size(); ++i)
+      {
+        if (kept[i] || !recordsGo)
+          EXPECT_EQ(after[i], before[i]) << "place " << i;
+        gone += after[i] == nullptr ? 1 : 0;
+      }
+      // Of the root's places: the 27 added lines and texts without an id,
+      // the two plain lines of the tree and its OLE cell, which has no
+      // components. The components of the chain, which carries no id, go
+      // too, and the chain stays.
+      EXPECT_EQ(gone, recordsGo ? 30u : 0u);
+      EXPECT_EQ(chain->getAt(0) == nullptr && chain->getAt(1) == nullptr, recordsGo);
+      // The sequential road (element data read apart from a file) keeps every record.
+      for (CRecHeader* record : places(sequentialRoot))
+        EXPECT_NE(record, nullptr);
+    }
+}
+
+// A record is deleted only from the place that holds it, and the list's
+// members that named it name nothing afterwards.
+TEST(V7RecordsList, DeletesARecordOnlyFromItsOwnPlace)
+{
+  CIsffRecordsList list;
+  Rec* first = new Rec(3, 1, 0);
+  Rec* colors = new Rec(5, 1, 1);
+  Rec* tagSet = new Rec(66, 24, 2);
+  list.appendRecord(first);
+  list.appendRecord(colors);
+  list.appendRecord(tagSet);
+  list.setColorMap(colors);
+  list.addTagSet(tagSet);
+  Rec outside(3, 1, 5);
+  const struct
+  {
+    OdUInt32 index;
+    CRecHeader* record;
+    bool deleted;
+  } cases[] = {{0, colors, false}, {3, first, false}, {0, nullptr, false}, {1, &outside, false},
+               {1, colors, true},  {1, colors, false}, {2, tagSet, true}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.index);
+    EXPECT_EQ(list.deleteRecordAt(c.index, c.record), c.deleted);
+  }
+  ASSERT_EQ(list.getCount(), 3u);
+  EXPECT_EQ(list.getAt(0), first);
+  EXPECT_EQ(list.getAt(1), nullptr);
+  EXPECT_EQ(list.getAt(2), nullptr);
+  EXPECT_EQ(list.getColorMap(), nullptr);
+  EXPECT_TRUE(list.tagSets().empty());
 }
 } // namespace

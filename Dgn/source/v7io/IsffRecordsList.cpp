@@ -106,6 +106,27 @@ void CIsffRecordsList::appendRecord(CRecHeader* record)
   push_back(record);
 }
 
+bool CIsffRecordsList::deleteRecordAt(OdUInt32 index, CRecHeader* record)
+{
+  if (!record || index >= size() || (*this)[index] != record)
+    return false;
+  if (m_colorMap == record)
+    m_colorMap = nullptr;
+  if (m_levelSymbology == record)
+    m_levelSymbology = nullptr;
+  if (m_tcb == record)
+    m_tcb = nullptr;
+  for (size_type t = 0; t < m_tagSets.size(); ++t)
+    if (m_tagSets[t] == record)
+    {
+      m_tagSets.removeAt(t);
+      break;
+    }
+  (*this)[index] = nullptr;
+  delete record;
+  return true;
+}
+
 bool CIsffRecordsList::detachRecord(CRecHeader* record)
 {
   for (size_type i = 0; i < size(); ++i)

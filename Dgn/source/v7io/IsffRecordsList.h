@@ -72,6 +72,10 @@ public:
   // Takes a record out of the list without deleting it (and out of the
   // members that point at it); false when it is not in the list.
   bool detachRecord(CRecHeader* record);
+  // Deletes the record at `index` when it is `record`, leaving an empty
+  // place so that the places of the others stay (and out of the members
+  // that point at it); false when that place holds another record.
+  bool deleteRecordAt(OdUInt32 index, CRecHeader* record);
   // Deletes every record and empties the members.
   void clearRecords();
 

@@ -43,6 +43,13 @@ OdUInt32 odDgV7AssociationId(CRecHeader* record);
 // is made, so that a large file does not hold every vertex twice.
 bool odDgV7KeepsGeometry(CRecHeader* record, bool ownerKeeps);
 void odDgV7ReleaseRecordGeometry(CRecHeader* record);
+// Whether nothing after its element is made reads the record at all, so
+// that it may go whole (odDgV7KeepsGeometry false for it): not a kind the
+// association pass recalculates (dimensions, shared cell instances,
+// multilines, tags), not a kind read again as the file's settings or
+// tables, and holding no components (records of their own, which their
+// converted owner's work may still need).
+bool odDgV7RecordGoesOnceMade(CRecHeader* record);
 // Maps the id to the element; an id already mapped leaves this element
 // unassociated with a warning (false). Other errors pass on.
 bool odDgV7RecordAssociation(OdDgDgnV7ToV8Converter* converter, OdUInt32 associationId, const OdDgElement* element);

@@ -136,6 +136,31 @@ void odDgV7ReleaseRecordGeometry(CRecHeader* record)
     shape->releaseVertices();
 }
 
+bool odDgV7RecordGoesOnceMade(CRecHeader* record)
+{
+  if (!record)
+    return false;
+  switch (record->getType())
+  {
+  case kTypeCellLibraryHeader:
+  case kTypeReferenceStored:
+  case kTypeDesignHeader:
+  case 33: // dimension
+  case 34: // shared cell definition
+  case 35: // shared cell instance
+  case kTypeMultiline:
+  case kTypeTag:
+  case kTypeApplication:
+  case kTypeRasterReference:
+  case kTypeReferenceAttachment:
+    return false;
+  default:
+    break;
+  }
+  const I_dgRecordsList* components = record->getRecordsList();
+  return !components || components->getCount() == 0;
+}
+
 bool odDgV7RecordAssociation(OdDgDgnV7ToV8Converter* converter, OdUInt32 associationId,
                              const OdDgElement* element)
 {
@@ -210,6 +235,9 @@ void OdDgDgnV7ToV8Converter::convert(OdDgn7IOModuleImpl* module, OdDgn7ReadConte
     throw OdError(eInvalidInput);
   CIsffRecordsList* root = openedFile->getRecords();
   OdDgDgnV7ToV8Converter converter(root);
+  // The read's records all go once the walk's steps are done; those that
+  // nothing reads again may go before.
+  converter.setRecordsGoOnceMade(true);
 
   OdDgElementPtr opened = database->openForWrite(database->getActiveModelId());
   OdDgModelPtr model = OdDgModel::cast(opened);

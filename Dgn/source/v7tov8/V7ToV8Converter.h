@@ -187,6 +187,11 @@ public:
     m_settings = nullptr;
   }
   I_dgSettings* settings() const { return m_settings; }
+  // Whether the worker road may delete a record as soon as its element is
+  // made (odDgV7RecordGoesOnceMade): only for records of a read that lets
+  // them all go after the conversion; a caller's own list stays whole.
+  void setRecordsGoOnceMade(bool on) { m_recordsGoOnceMade = on; }
+  bool recordsGoOnceMade() const { return m_recordsGoOnceMade; }
 
   // Units. getWorkingUnits needs the design file header (OdError
   // eNotInitializedYet without one); getFileUorsPerMaster is the raw
@@ -283,6 +288,7 @@ private:
   std::vector<OdDgElementId> m_referenceOrders;
   std::map<OdInt64, OdDgV7TagSetEntry> m_tagSets;
   double m_uorsPerMaster = 1.0;
+  bool m_recordsGoOnceMade = false;
   ConversionFunction m_conversion;
 };
 

@@ -87,7 +87,14 @@ void OdDgDgnV7ToV8Resolver::releaseGeometry()
   // and whose heap holds them, not by the worker that made the element:
   // workers freeing into that one heap at once all wait on its lock.
   if (m_releasesGeometry && m_madeHere && m_record)
-    odDgV7ReleaseRecordGeometry(m_record);
+  {
+    // Deleted as soon as its element is made, the records of a large file
+    // are not all held beside their elements until the walk ends.
+    if (m_list && odDgV7RecordGoesOnceMade(m_record) && m_list->deleteRecordAt(m_position, m_record))
+      m_record = nullptr;
+    else
+      odDgV7ReleaseRecordGeometry(m_record);
+  }
   m_madeHere = false;
 }
 
@@ -304,7 +311,7 @@ namespace
 OdDgV7ToV8ConversionElementOrResolver prepareRecord(OdDgn7IOModuleImpl* module,
                                                     OdDgDgnV7ToV8MtConversionContext& context, CRecHeader* record,
                                                     const OdDgV7ToV8ConversionElementOrResolver& ownerItem,
-                                                    OdUInt32 position, bool keepsGeometry)
+                                                    CIsffRecordsList* list, OdUInt32 position, bool keepsGeometry)
 {
   (void)module;
   OdDgV7ToV8ConversionElementOrResolver item;
@@ -322,6 +329,7 @@ OdDgV7ToV8ConversionElementOrResolver prepareRecord(OdDgn7IOModuleImpl* module,
     if (odDgV7PlacesItself(type) || type == kTypeRasterReference)
       resolver.setOnCallingThread();
     resolver.setReleasesGeometry(!keepsGeometry);
+    resolver.setSourceList(list);
     item.setResolverIndex(context.addResolver(resolver));
     return item;
   }
@@ -372,6 +380,8 @@ void collectRecordList(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8MtConversionCont
   if (!records)
     throw OdError(eInvalidInput);
   const OdUInt32 count = std::min(records->getCount(), end);
+  CIsffRecordsList* list =
+    context.converter()->recordsGoOnceMade() ? dynamic_cast<CIsffRecordsList*>(records) : nullptr;
   for (OdUInt32 i = begin; i < count; ++i)
   {
     CRecHeader* record = records->getAt(i);
@@ -379,7 +389,7 @@ void collectRecordList(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8MtConversionCont
       continue;
     const bool keepsGeometry = odDgV7KeepsGeometry(record, ownerKeepsGeometry);
     const OdDgV7ToV8ConversionElementOrResolver item =
-      prepareRecord(module, context, record, ownerItem, i, keepsGeometry);
+      prepareRecord(module, context, record, ownerItem, list, i, keepsGeometry);
     if (!item.hasElementId() && item.resolverIndex() < 0)
       continue;
     if (item.resolverIndex() >= 0)

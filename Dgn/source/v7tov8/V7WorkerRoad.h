@@ -15,6 +15,7 @@
 #include "v7tov8/V7ConversionTable.h"
 
 class CRecHeader;
+class CIsffRecordsList;
 class OdDgDatabase;
 class OdDgDgnV7ToV8Converter;
 class OdDgn7IOModuleImpl;
@@ -65,8 +66,12 @@ public:
   void setOnCallingThread() { m_onCallingThread = true; }
   // The record's vertices go once its element is made (odDgV7KeepsGeometry).
   void setReleasesGeometry(bool on) { m_releasesGeometry = on; }
-  // After the attach: frees the record's vertices when it was asked to and
-  // a worker made the element from them.
+  // The list the record is in, at `position`: a record nothing reads after
+  // the attach can go from it whole.
+  void setSourceList(CIsffRecordsList* list) { m_list = list; }
+  // After the attach: when it was asked to and a worker made the element,
+  // deletes the record (odDgV7RecordGoesOnceMade) or else frees its
+  // vertices.
   void releaseGeometry();
   OdDgElementPtr element() const { return m_element; }
   OdDgV7ToV8ConversionElementOrResolver owner() const { return m_owner; }
@@ -79,6 +84,7 @@ private:
   void dropElement(const OdString& cause);
 
   CRecHeader* m_record = nullptr;
+  CIsffRecordsList* m_list = nullptr;
   OdDgElementPtr m_element;
   OdDgElementPtr m_ownerElement; // from attachToOwner to registerElement
   OdDgV7ToV8ConversionElementOrResolver m_owner;
