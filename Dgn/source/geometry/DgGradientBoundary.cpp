@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 
+#include "OdRxObjectImpl.h"
 #include "OdString.h"
 #include "cells/DgCellHeaderElements.h"
 #include "cells/DgClippedShell.h"
@@ -162,7 +163,7 @@ bool collectCell(const OdDgGradientFill& gradient, const OdDgCellHeaderElement& 
   }
   if (loops.empty())
     return false;
-  OdGiCreateClippedShellContours collector;
+  OdStaticRxObject<OdGiCreateClippedShellContours> collector;
   std::vector<OdGePoint3d> shellPoints;
   std::vector<OdInt32> shellFaces;
   if (!odDgDrawWithComplexClipBoundary(collector, loops, nullptr, true, shellPoints, shellFaces, deviation) ||
