@@ -6,6 +6,7 @@
 #include <FreeImage.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -279,6 +280,9 @@ TEST_F(Road, SearchesWhileTheFoldersChangeSeeOneListOrTheOther)
           ++strays;
         ++answers;
         (void)s.fontPaths().size();
+        // Draws search now and then, not back to back: readers that always
+        // overlap would keep the folders' writer out for good.
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
       } while (changing);
     });
   for (int i = 0; i < 200; ++i)
