@@ -1543,8 +1543,9 @@ TEST_F(Surface, TrimLoopsAreGatheredFromTheElementsBoundariesAndFlag)
 }
 
 // The grid of an element: a negative density is the host's count (10 with
-// no database); the element's rule lines do not change it.
-TEST_F(Surface, GridLinesTakeTheHostsDensityNotTheRuleLines)
+// no database); with the rule-line flag 1 the element's rule lines less one
+// give the count per direction, with any other flag the density does.
+TEST_F(Surface, GridLinesTakeTheHostsDensityAndTheRuleLinesOnlyWhenAsked)
 {
   SurfaceFixture fixture = flatPatch();
   OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, fixture);
@@ -1553,13 +1554,25 @@ TEST_F(Surface, GridLinesTakeTheHostsDensityNotTheRuleLines)
   const std::vector<double> knots = {0, 0, 1, 1};
   std::vector<double> u, v, uRef, vRef;
   NURBSTools2::buildGridLines(knots, knots, 10, 0, 0, 1, 1, uRef, vRef);
-  NURBSTools2::buildGridLines(*s, knots, knots, u, v, -1, 0, 0, 1, 1);
+  NURBSTools2::buildGridLines(*s, knots, knots, u, v, -1, 0, 0, 1, 1, 0);
   EXPECT_EQ(u, uRef);
   EXPECT_EQ(v, vRef);
   // One span each way at density 10: 11 lines, halved in U and doubled in
   // V, then doubled in U and halved in V.
   EXPECT_EQ(u.size(), 10u);
   EXPECT_EQ(v.size(), 11u);
+  // Rule lines asked for: 3 and 6 spans, single-span halving and doubling
+  // undone by the other direction: 4 and 7 lines through the corners.
+  NURBSTools2::buildGridLines(*s, knots, knots, u, v, -1, 0, 0, 1, 1, 1);
+  ASSERT_EQ(u.size(), 4u);
+  ASSERT_EQ(v.size(), 7u);
+  EXPECT_NEAR(std::fabs(u[1]), 1.0 / 3.0, 1e-12);
+  EXPECT_NEAR(std::fabs(v[1]), 1.0 / 6.0, 1e-12);
+  // A rule line count of 2 (one span) falls back to the density.
+  ASSERT_EQ(s->setNumberOfRuleLinesU(2), eOk);
+  NURBSTools2::buildGridLines(*s, knots, knots, u, v, 5, 0, 0, 1, 1, 1);
+  EXPECT_EQ(u.size(), 6u);
+  EXPECT_EQ(v.size(), 7u);
 }
 
 // The mesh of an element over its rectangle: the hole of its boundary cut

@@ -296,7 +296,7 @@ void buildGridLines(const std::vector<double>& uKnots, const std::vector<double>
 
 void buildGridLines(const OdDgBSplineSurface& surface, const std::vector<double>& uKnots,
                     const std::vector<double>& vKnots, std::vector<double>& uLines, std::vector<double>& vLines,
-                    int density, double uMin, double vMin, double uMax, double vMax)
+                    int density, double uMin, double vMin, double uMax, double vMax, int useRuleLines)
 {
   if (density < 0)
   {
@@ -305,7 +305,21 @@ void buildGridLines(const OdDgBSplineSurface& surface, const std::vector<double>
     density = host ? host->getSurfaceGridLines() : 10;
   }
   // A host that asks for no lines, or a count past the cap, is bounded.
-  buildGridLines(uKnots, vKnots, density, uMin, vMin, uMax, vMax, uLines, vLines);
+  if (density < 1)
+    density = 10;
+  density = std::min(density, kMaxGridLines / 4);
+  OdUInt32 ruleU = 0, ruleV = 0;
+  if (surface.getNumberOfRuleLinesU(ruleU) != eOk)
+    ruleU = 0;
+  if (surface.getNumberOfRuleLinesV(ruleV) != eOk)
+    ruleV = 0;
+  const OdUInt32 cap = OdUInt32(kMaxGridLines / 4) + 1;
+  int tU = int(std::min(ruleU, cap)) - 1, tV = int(std::min(ruleV, cap)) - 1;
+  if (tU <= 1 || useRuleLines != 1)
+    tU = density;
+  if (tV <= 1 || useRuleLines != 1)
+    tV = density;
+  gridLines(uKnots, vKnots, tU, tV, density, uMin, vMin, uMax, vMax, uLines, vLines);
 }
 
 void normaliseLoops(const std::vector<std::vector<OdGePoint2d>>& loops, std::vector<std::vector<OdGePoint2d>>& contours,
@@ -440,10 +454,11 @@ void tessellateTrimmedSurface(const OdDgBSplineSurface& surface, const OdGeNurbS
   const std::vector<double> ku(nurbs.uKnots().getPtr(), nurbs.uKnots().getPtr() + nurbs.numKnotsInU());
   const std::vector<double> kv(nurbs.vKnots().getPtr(), nurbs.vKnots().getPtr() + nurbs.numKnotsInV());
   Mesh mesh;
-  // The host's density: the rule lines are the wireframe's, not the mesh's.
+  // The host's density and the uniform counts: the rule lines are the
+  // wireframe's, not the mesh's.
   meshLoops(loops, extents,
             [&](double u0, double v0, double u1, double v1, std::vector<double>& u, std::vector<double>& v) {
-              buildGridLines(surface, ku, kv, u, v, -1, u0, v0, u1, v1);
+              buildGridLines(surface, ku, kv, u, v, -1, u0, v0, u1, v1, 0);
             },
             mesh);
   vertices.swap(mesh.vertices);

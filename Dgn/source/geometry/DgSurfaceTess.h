@@ -80,11 +80,12 @@ void buildGridLines(const std::vector<double>& uKnots, const std::vector<double>
                     double uMin, double vMin, double uMax, double vMax, std::vector<double>& uLines,
                     std::vector<double>& vLines);
 // The grid of a surface element: a negative density is the host's surface
-// grid line count (10 without a host), then as above. The element's rule
-// lines do not count: they are the wireframe's, which spaces them itself.
+// grid line count (10 without a host); with useRuleLines 1 the element's
+// rule line counts less one, where above 1, replace the density per
+// direction. The tessellation passes -1 and 0.
 void buildGridLines(const OdDgBSplineSurface& surface, const std::vector<double>& uKnots,
                     const std::vector<double>& vKnots, std::vector<double>& uLines, std::vector<double>& vLines,
-                    int density, double uMin, double vMin, double uMax, double vMax);
+                    int density, double uMin, double vMin, double uMax, double vMax, int useRuleLines);
 
 // A mesh of the trimmed region in parameter space: vertices (u, v, mark;
 // mark -1 where the drawing must take the normal a little inside a
