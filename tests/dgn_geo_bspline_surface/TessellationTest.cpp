@@ -131,6 +131,33 @@ TEST(GridLines, DensityKnotsAndMarks)
   EXPECT_TRUE(u.empty());
 }
 
+// A range inside the knot range (a surface trimmed inside its rectangle):
+// the knots at the surface's ends still come in, as the first and last
+// lines, marked, outside the uniform lines of the range.
+TEST(GridLines, KnotsOutsideTheRangeAreLinesToo)
+{
+  const std::vector<double> bez = {0, 0, 0, 0, 1, 1, 1, 1};
+  std::vector<double> u, v;
+  buildGridLines(bez, bez, 10, .1, .2, .9, .8, u, v);
+  // 10 and 11 uniform lines over the range, plus the two end knots.
+  ASSERT_EQ(u.size(), 12u);
+  ASSERT_EQ(v.size(), 13u);
+  for (const std::vector<double>* lines : {&u, &v})
+  {
+    EXPECT_TRUE(lines->front() == 0.0 && std::signbit(lines->front()));
+    EXPECT_EQ(lines->back(), -1.0);
+    for (std::size_t i = 1; i + 1 < lines->size(); ++i)
+    {
+      EXPECT_GT((*lines)[i], 0.0);
+      EXPECT_GT((*lines)[i], std::fabs((*lines)[i - 1]));
+    }
+  }
+  EXPECT_DOUBLE_EQ(u[1], .1);
+  EXPECT_DOUBLE_EQ(u[10], .9);
+  EXPECT_DOUBLE_EQ(v[1], .2);
+  EXPECT_DOUBLE_EQ(v[11], .8);
+}
+
 TEST(Tessellation, CoversTheTrimmedRegionWithoutCrossingGridLines)
 {
   const std::vector<double> bez = {0, 0, 0, 0, 1, 1, 1, 1};

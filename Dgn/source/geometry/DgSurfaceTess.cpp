@@ -216,11 +216,13 @@ void collectTrimLoops(const std::vector<std::vector<OdGePoint2d>>& boundaries, b
 
 namespace
 {
-void insertKnotLines(const std::vector<double>& knots, double lo, double hi, std::vector<double>& lines)
+// Every knot takes part, those outside the range too: the knot lines at the
+// ends of a surface trimmed inside its rectangle stay its first and last lines.
+void insertKnotLines(const std::vector<double>& knots, std::vector<double>& lines)
 {
   for (double w : knots)
   {
-    if (!std::isfinite(w) || w < lo - 1e-7 || w > hi + 1e-7 || int(lines.size()) >= kMaxGridLines)
+    if (!std::isfinite(w) || int(lines.size()) >= kMaxGridLines)
       continue;
     bool done = false;
     for (std::size_t i = 0; i < lines.size() && !done; ++i)
@@ -280,8 +282,8 @@ void gridLines(const std::vector<double>& uKnots, const std::vector<double>& vKn
     uLines.push_back(uMin + m * (uMax - uMin) / (tU - 1));
   for (int m = 0; m < tV; ++m)
     vLines.push_back(vMin + m * (vMax - vMin) / (tV - 1));
-  insertKnotLines(uKnots, uMin, uMax, uLines);
-  insertKnotLines(vKnots, vMin, vMax, vLines);
+  insertKnotLines(uKnots, uLines);
+  insertKnotLines(vKnots, vLines);
 }
 } // namespace
 
