@@ -113,7 +113,8 @@ void OdGiTintRasterTransformer::paletteData(OdUInt8* bytes) const
   const OdUInt32 claimedStep = claimed ? size / claimed : 0;
   const OdUInt32 step = claimedStep >= 3 ? claimedStep : 3;
   m_original->paletteData(bytes);
-  const bool redFirst = OdGiRasterImageLayout::paletteRedFirstOf(*m_original);
+  // Red comes first where the first channel starts the pixel, else last.
+  const bool redFirst = OdGiRasterImageLayout::pixelFormatOf(*m_original).firstOffset == 0;
   const int r = redFirst ? 0 : 2, b = redFirst ? 2 : 0;
   for (OdUInt32 k = 0, at = 0; k < entries; ++k, at += step)
   {

@@ -29,10 +29,6 @@ public:
   // divided by that many bytes, its first three bytes a colour.
   virtual OdUInt32 paletteEntryCount() const = 0;
   virtual PixelFormat pixelFormat() const = 0;
-  // Whether a palette entry holds red in its first byte and blue in its
-  // third; the pixel format describes pixels only. Blue first, as in every
-  // device-independent bitmap, unless the image says otherwise.
-  virtual bool paletteRedFirst() const { return false; }
 
   // What `image` answers, or the default layout when it says nothing.
   static OdUInt32 paletteEntryCountOf(const OdGiRasterImage& image)
@@ -50,11 +46,6 @@ public:
       n = 256;
     const OdUInt32 fit = image.paletteDataSize() / 3;
     return n < fit ? n : fit;
-  }
-  static bool paletteRedFirstOf(const OdGiRasterImage& image)
-  {
-    const OdGiRasterImageLayout* layout = dynamic_cast<const OdGiRasterImageLayout*>(&image);
-    return layout && layout->paletteRedFirst();
   }
   static PixelFormat pixelFormatOf(const OdGiRasterImage& image)
   {

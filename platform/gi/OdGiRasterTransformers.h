@@ -90,10 +90,6 @@ public:
   // Tinted true colours are laid out anew (blue, green, red); palette
   // entries keep the original's order of channels.
   PixelFormat pixelFormat() const override;
-  bool paletteRedFirst() const override
-  {
-    return m_original && OdGiRasterImageLayout::paletteRedFirstOf(*m_original);
-  }
   void paletteData(OdUInt8* bytes) const override;
   OdUInt32 scanLineSize() const override { return m_original ? m_original->scanLineSize() : 0; }
   void scanLines(OdUInt8* bytes, OdUInt32 first, OdUInt32 count) const override;

@@ -228,7 +228,6 @@ TEST(RasterTransformers, TintKeepsThePaletteLayoutOfItsOriginal)
       f.thirdOffset = 16;
       return f;
     }
-    bool paletteRedFirst() const override { return true; }
   };
   OdGiTintRasterTransformer t;
   ASSERT_EQ(t.setOriginal(std::make_shared<RedFirst>(), 0, 1, 0.5), eOk);
@@ -247,10 +246,10 @@ TEST(RasterTransformers, TintKeepsThePaletteLayoutOfItsOriginal)
   EXPECT_EQ(tinted.pixelFormat().bitsPerPixel, 24);
 }
 
-TEST(RasterTransformers, TintReadsThePaletteOrderNotThePixelFormatAndBoundsTheEntryCount)
+TEST(RasterTransformers, TintReadsThePaletteOrderFromThePixelFormatAndBoundsTheEntryCount)
 {
-  // Entries red first by the palette's own order, whatever the pixel
-  // format says of pixels.
+  // Entries red first where the pixel format's first channel starts the
+  // pixel, blue first otherwise.
   class Palette : public OdGiRasterImage, public OdGiRasterImageLayout
   {
   public:
@@ -267,8 +266,16 @@ TEST(RasterTransformers, TintReadsThePaletteOrderNotThePixelFormatAndBoundsTheEn
       std::copy(entries, entries + 6, bytes);
     }
     OdUInt32 paletteEntryCount() const override { return claimed; }
-    PixelFormat pixelFormat() const override { return PixelFormat(); }
-    bool paletteRedFirst() const override { return redFirst; }
+    PixelFormat pixelFormat() const override
+    {
+      PixelFormat f;
+      if (redFirst)
+      {
+        f.firstOffset = 0;
+        f.thirdOffset = 16;
+      }
+      return f;
+    }
   };
   const struct
   {
@@ -293,7 +300,7 @@ TEST(RasterTransformers, TintReadsThePaletteOrderNotThePixelFormatAndBoundsTheEn
     OdGiTintRasterTransformer t;
     ASSERT_EQ(t.setOriginal(image, 0, 1, 0.5), eOk);
     EXPECT_EQ(t.paletteEntryCount(), c.entries);
-    EXPECT_EQ(t.paletteRedFirst(), c.redFirst);
+    EXPECT_EQ(t.pixelFormat().firstOffset, c.redFirst ? 0 : 16);
     OdUInt8 pal[6] = {};
     t.paletteData(pal);
     for (int i = 0; i < 6; ++i)

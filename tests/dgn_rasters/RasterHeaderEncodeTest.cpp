@@ -51,7 +51,6 @@ public:
   OdUInt32 w = 0, h = 1, depth = 24, entries = 0;
   std::vector<OdUInt8> paletteBytes, line;
   PixelFormat format;
-  bool redFirst = false;
   OdUInt32 pixelWidth() const override { return w; }
   OdUInt32 pixelHeight() const override { return h; }
   OdUInt32 colorDepth() const override { return depth; }
@@ -60,7 +59,6 @@ public:
   void paletteData(OdUInt8* bytes) const override { std::copy(paletteBytes.begin(), paletteBytes.end(), bytes); }
   OdUInt32 paletteEntryCount() const override { return entries; }
   PixelFormat pixelFormat() const override { return format; }
-  bool paletteRedFirst() const override { return redFirst; }
   OdUInt32 scanLineSize() const override { return OdUInt32(line.size()); }
   void scanLines(OdUInt8* bytes, OdUInt32, OdUInt32 count) const override
   {
@@ -435,10 +433,9 @@ TEST_F(RasterHeaderEncode, RowsTooShortForThePixelFormatAreRefusedBeforeAnything
 TEST_F(RasterHeaderEncode, PaletteEntriesAreAsLongAsTheEntryCountMakesThem)
 {
   const std::vector<OdUInt32> p = palette();
-  // Three colours, each entry red first or blue first as the palette's
-  // own order says: the pixel format (here the other way round) speaks of
-  // pixels only. An entry count the bytes cannot hold is bounded to
-  // entries of three bytes.
+  // Three colours, each entry red first where the pixel format's first
+  // channel starts the pixel, else blue first. An entry count the bytes
+  // cannot hold is bounded to entries of three bytes.
   const std::vector<OdUInt32> colours = {0xFF0000, 0x0000FF, 0x00FF00};
   struct Case
   {
@@ -458,9 +455,8 @@ TEST_F(RasterHeaderEncode, PaletteEntriesAreAsLongAsTheEntryCountMakesThem)
     image.w = 3;
     image.depth = 8;
     image.entries = c.entries;
-    image.redFirst = c.redFirst;
-    image.format.firstOffset = c.redFirst ? 16 : 0;
-    image.format.thirdOffset = c.redFirst ? 0 : 16;
+    image.format.firstOffset = c.redFirst ? 0 : 16;
+    image.format.thirdOffset = c.redFirst ? 16 : 0;
     for (OdUInt32 rgb : colours)
     {
       const OdUInt8 r = OdUInt8(rgb >> 16), g = OdUInt8(rgb >> 8), b = OdUInt8(rgb);

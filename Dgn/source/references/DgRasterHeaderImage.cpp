@@ -355,7 +355,8 @@ bool odDgSetRasterHeaderImage(OdDgElement& header, const OdGiRasterImage* image)
 
   // The image's palette entries matched to DGN colour indexes; an exact
   // background colour keeps index 0. An entry's first three bytes are its
-  // colour, red first or blue first as the image's palette order says.
+  // colour: red first where the image's first channel starts a pixel,
+  // else blue first.
   const OdGiRasterImageLayout::PixelFormat format = OdGiRasterImageLayout::pixelFormatOf(*image);
   std::vector<OdUInt32> map;
   // Only entries a pixel can index (at most 256) and that hold a colour
@@ -370,7 +371,7 @@ bool odDgSetRasterHeaderImage(OdDgElement& header, const OdGiRasterImage* image)
     // count leaves too few for a colour.
     const OdUInt32 claimedSize = paletteBytes / claimed;
     const OdUInt32 entrySize = claimedSize >= 3 ? claimedSize : 3;
-    const bool redFirst = OdGiRasterImageLayout::paletteRedFirstOf(*image);
+    const bool redFirst = format.firstOffset == 0;
     std::vector<OdUInt8> entries(paletteBytes, 0);
     image->paletteData(entries.data());
     map.reserve(n);

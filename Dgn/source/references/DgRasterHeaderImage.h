@@ -50,9 +50,10 @@ OdStreamBufPtr odDgRasterImageStream(const OdDgElement& header, bool inverted);
 // foreground and background colours, any other as colour indexes (format
 // 2), each pixel matched to the nearest colour of the database's palette
 // (entry 255 the model's background). The image's palette entry count
-// and palette order say where its palette colours lie (entries no pixel
-// can index or too short for a colour are not read), its pixel format
-// where its channels lie.
+// says where its palette colours lie (entries no pixel can index or too
+// short for a colour are not read), its pixel format where its channels
+// lie and, by where its first channel starts, whether a palette entry
+// holds red or blue first.
 // Write check first. False, nothing changed, for no image, a header
 // outside any database, or an image wider or higher than 65,535 pixels or
 // of no pixels; false also, nothing changed, for a colour image whose rows
