@@ -396,21 +396,25 @@ TEST_F(RasterHeaderEncode, ThePixelFormatSaysWhereTheChannelsAndPixelsLie)
   EXPECT_EQ(r[0].data[0], stored(OdDgColorTable::findNearestIndex(p, rgbOf(0x40BC05))));
 }
 
-TEST_F(RasterHeaderEncode, RowsTooShortForThePixelFormatAreRefusedBeforeAnythingIsRead)
+TEST_F(RasterHeaderEncode, RowsShorterThanTheirPixelsAreRefusedAndAChannelPastARowIsABadIndex)
 {
   std::shared_ptr<OdGiRasterImagePixels> small = OdGiRasterImagePixels::create(2, 1, 24);
   ASSERT_TRUE(odDgSetRasterHeaderImage(*header, small.get()));
-  // Two pixels in six bytes: enough for their 24 bits of colour, not for
-  // pixels 32 bits apart, nor for a channel lying past the pixel's bits.
+  // Two pixels of 24 bits: six bytes hold them, five do not (refused).
+  // In six bytes, pixels 32 bits apart or a channel lying past the pixel's
+  // bits reach past the row: a bad index. Either way the old picture stays.
   struct Case
   {
     const char* what;
+    std::size_t lineSize;
     OdUInt8 bitsPerPixel, thirdOffset;
+    OdResult code;
     bool stored;
   } cases[] = {
-      {"24 bits apart", 24, 16, true},
-      {"32 bits apart", 32, 16, false},
-      {"a channel past the last pixel", 24, 40, false},
+      {"24 bits apart", 6, 24, 16, eOk, true},
+      {"a row shorter than its pixels", 5, 24, 16, eOk, false},
+      {"32 bits apart", 6, 32, 16, eInvalidIndex, false},
+      {"a channel past the last pixel", 6, 24, 40, eInvalidIndex, false},
   };
   for (const Case& c : cases)
   {
@@ -421,9 +425,9 @@ TEST_F(RasterHeaderEncode, RowsTooShortForThePixelFormatAreRefusedBeforeAnything
     image.format.secondOffset = 8;
     image.format.thirdOffset = c.thirdOffset;
     image.format.bitsPerPixel = c.bitsPerPixel;
-    image.line.assign(6, 0x40);
+    image.line.assign(c.lineSize, 0x40);
     bool stored = false;
-    EXPECT_EQ(codeOf([&] { stored = odDgSetRasterHeaderImage(*header, &image); }), eOk);
+    EXPECT_EQ(codeOf([&] { stored = odDgSetRasterHeaderImage(*header, &image); }), c.code);
     EXPECT_EQ(stored, c.stored);
     EXPECT_EQ(rows().size(), 1u);
     EXPECT_EQ(header->getXExtent(), 2);

@@ -390,22 +390,13 @@ bool odDgSetRasterHeaderImage(OdDgElement& header, const OdGiRasterImage* image)
   // Pixels of true colours lie as far apart as the pixel format says.
   const OdUInt32 bits = format.bitsPerPixel ? format.bitsPerPixel : depth;
   const OdUInt32 lineSize = image->scanLineSize();
-  // A colour row must hold every pixel at its spacing and, for true
-  // colours, the last pixel's channels wherever they start: a row too
-  // short is refused before anything is read.
+  // A colour row shorter than its pixels at the colour depth is refused
+  // before anything is read; a channel the pixel format places past the
+  // end of a row is a bad index, raised when that pixel is read.
   const OdUInt8 offsets[3] = {format.firstOffset, format.secondOffset, format.thirdOffset};
   const OdUInt8 counts[3] = {format.firstCount, format.secondCount, format.thirdCount};
-  if (depth != 1)
-  {
-    const OdUInt32 spacing = map.empty() ? bits : depth;
-    OdUInt64 needed = OdUInt64(w) * spacing;
-    if (map.empty())
-      for (int k = 0; k < 3; ++k)
-        if (counts[k])
-          needed = std::max<OdUInt64>(needed, OdUInt64(w - 1) * bits + offsets[k] + std::min<OdUInt32>(counts[k], 8));
-    if (OdUInt64(lineSize) * 8 < needed)
-      return false;
-  }
+  if (depth != 1 && OdUInt64(lineSize) * 8 < OdUInt64(w) * depth)
+    return false;
   std::vector<OdUInt8> line(lineSize);
   std::vector<std::vector<OdUInt8>> rows(h);
   for (OdUInt32 i = 0; i < h; ++i)

@@ -57,9 +57,9 @@ OdStreamBufPtr odDgRasterImageStream(const OdDgElement& header, bool inverted);
 // Write check first. False, nothing changed, for no image, a header
 // outside any database, or an image wider or higher than 65,535 pixels or
 // of no pixels; false also, nothing changed, for a colour image whose rows
-// are too short for its pixels at the pixel format's spacing or for the
-// last pixel's channels. OdError(eInvalidIndex) for a palette index past
-// the image's palette.
+// are shorter than its width times its colour depth in bits.
+// OdError(eInvalidIndex), nothing changed, for a palette index past the
+// image's palette or a channel reaching past the end of a row.
 bool odDgSetRasterHeaderImage(OdDgElement& header, const OdGiRasterImage* image);
 
 // The `count` bits (1 to 8) from bit `position` of `bytes` (bit p is bit p
