@@ -307,7 +307,6 @@ void pushModelLevelVisibility(OdDgModel* model, OdUInt32 viewIndex)
     return;
   OdDgDatabase* db = model->database();
   OdSmartPtr<OdDgLevelTable> levels = db ? db->getLevelTable() : OdSmartPtr<OdDgLevelTable>();
-  const bool showNew = getShowNewXRefLevels();
   const OdDgElementId attachmentId = getCurrentXRefAttachment();
   if (!attachmentId.isNull())
   {
@@ -319,7 +318,7 @@ void pushModelLevelVisibility(OdDgModel* model, OdUInt32 viewIndex)
         getCurrentReferenceLevelMask(static_cast<const OdDgReferenceAttachmentHeader*>(attachment.get()),
                                      static_cast<OdInt8>(viewIndex), levelMask))
     {
-      pushLevelMask(levelMask.get(), levels.get(), showNew);
+      pushLevelMask(levelMask.get(), levels.get(), true);
       return;
     }
   }

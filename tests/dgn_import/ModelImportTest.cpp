@@ -41,6 +41,7 @@
 #include "module/DgModule.h"
 #include "references/DgRasterComponentElements.h"
 #include "references/DgReferenceAttachment.h"
+#include "references/DgnReferenceImport.h"
 
 using namespace TD_DGN_IMPORT;
 
@@ -571,6 +572,46 @@ TEST_F(ModelImport, TheLevelVisibilityComesFromTheViewsOwnMaskElseFromNoMask)
   DgnImportContextScope run(nullptr, false);
   pushModelLevelVisibility(nullptr, 0);
   EXPECT_FALSE(hasLevelMask());
+}
+
+// A model walked for a reference takes the attachment's mask for the view
+// with levels the mask does not cover shown, whatever the run says about
+// new levels of references: that setting is the reference import's own.
+TEST_F(ModelImport, TheAttachmentsMaskShowsTheLevelsItDoesNotCover)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  OdDgLevelTablePtr levels = db->getLevelTable(kDgOpenForWrite);
+  auto addLevel = [&](const wchar_t* name) {
+    OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(name, 0).get());
+    return OdDgLevelTableRecord::cast(levels->add(level.get(), true).openObject().get())->getEntryId();
+  };
+  const OdUInt32 hidden = addLevel(L"Hidden");
+  const OdUInt32 later = addLevel(L"Later");
+  ASSERT_GT(later, hidden);
+  OdSmartPtr<OdDgReferenceAttachmentHeader> attachment = OdDgReferenceAttachmentHeader::createObject();
+  model->addElement(attachment.get());
+  OdDgLevelMaskPtr mask = OdDgLevelMask::createObject();
+  mask->setViewIndex(0);
+  mask->setLevelIsVisible(hidden, false);
+  attachment->addLevelMask(mask.get());
+
+  for (const bool showNewXRefLevels : {false, true})
+  {
+    SCOPED_TRACE(showNewXRefLevels);
+    DgnImportContextScope run(nullptr, false);
+    setShowNewXRefLevels(showNewXRefLevels);
+    pushXRefImport(L"ref", OdDgElementId(), OdDgElementId(), attachment->elementId(), 1, OdString());
+    setCurrentXRefAttachment(attachment->elementId());
+    pushModelLevelVisibility(model.get(), 0);
+    ASSERT_TRUE(hasLevelMask());
+    EXPECT_FALSE(isLevelVisible(hidden, true));
+    EXPECT_TRUE(isLevelVisible(later, false));
+    popLevelMask();
+    popXRefImport();
+  }
 }
 
 TEST_F(ModelImport, TheChosenViewGivesItsSwitchesAndLineWeightDisplayForTheImportOnly)
