@@ -6,8 +6,7 @@
 #include "OdDbDatabase.h"
 #include "OdDbEntities.h"
 #include "OdError.h"
-#include "OdGeMatrix2d.h"
-#include "OdGeMatrix3d.h"
+#include "OdGeVector3d.h"
 #include "OdMemoryStream.h"
 #include "OdOleItemHandler.h"
 #include "OdRxObjectImpl.h"
@@ -19,45 +18,9 @@ namespace TD_DGN_IMPORT
 {
 namespace
 {
-const double kZeroLength = 1e-10;
 // The stream's pages: OLE objects are mostly small pictures.
 const OdUInt32 kStreamPageSize = 2048;
-
-double rotationOf(double x, double y)
-{
-  if (!(std::hypot(x, y) > kZeroLength) || !std::isfinite(x) || !std::isfinite(y))
-    return 0.0;
-  return std::atan2(y, x);
-}
-
-OdGePoint3d originOf(const OdDgOle2Frame2d* frame) { return getOle2FrameOrigin2d(frame); }
-OdGePoint3d originOf(const OdDgOle2Frame3d* frame) { return getOle2FrameOrigin3d(frame); }
-double rotationOf(const OdDgOle2Frame2d* frame) { return getOle2FrameRotation2d(frame); }
-double rotationOf(const OdDgOle2Frame3d* frame) { return getOle2FrameRotation3d(frame); }
 } // namespace
-
-double getOle2FrameRotation2d(const OdGeMatrix2d& m) { return rotationOf(m.entry[0][0], m.entry[1][0]); }
-
-double getOle2FrameRotation3d(const OdGeMatrix3d& m) { return rotationOf(m.entry[0][0], m.entry[1][0]); }
-
-double getOle2FrameRotation2d(const OdDgOle2Frame2d* frame)
-{
-  return getOle2FrameRotation2d(frame->getTransformation2d());
-}
-
-double getOle2FrameRotation3d(const OdDgOle2Frame3d* frame)
-{
-  return getOle2FrameRotation3d(frame->getTransformation());
-}
-
-OdGePoint3d getOle2FrameOrigin2d(const OdDgOle2Frame2d* frame)
-{
-  OdGePoint3d o = frame->getFrameOrigin();
-  o.z = 0.0;
-  return o;
-}
-
-OdGePoint3d getOle2FrameOrigin3d(const OdDgOle2Frame3d* frame) { return frame->getFrameOrigin(); }
 
 template <class Frame>
 void OdDgOle2FrameImportPE<Frame>::convertElement(OdDgElement* element, OdDbBlockTableRecord* owner)
@@ -93,11 +56,11 @@ void OdDgOle2FrameImportPE<Frame>::convertElement(OdDgElement* element, OdDbBloc
   ole->setOleItem(item);
   ole->setDrawAspect(frame->getDrawAspect());
 
-  const double angle = rotationOf(frame);
+  const double angle = getOleFrameRotation(frame);
   OdGeVector3d x = OdGeVector3d::kXAxis, y = OdGeVector3d::kYAxis;
   x.rotateBy(angle, OdGeVector3d::kZAxis);
   y.rotateBy(angle, OdGeVector3d::kZAxis);
-  const OdGePoint3d o = originOf(frame);
+  const OdGePoint3d o = getOleFramePosition(frame);
   const double w = frame->getObjectWidth() * frame->getHorizontalScale();
   const double h = frame->getObjectHeight() * frame->getVerticalScale();
   OdDbOle2Frame::Rectangle rect;

@@ -27,6 +27,8 @@ class OdDgCurve3d;
 class OdDgDatabase;
 class OdDgElement;
 class OdDgModel;
+class OdDgOle2Frame2d;
+class OdDgOle2Frame3d;
 class OdDgShape2d;
 class OdDgShape3d;
 class OdDgTextNode2d;
@@ -56,24 +58,16 @@ OdGeMatrix3d quaternionAxes(const OdGeQuaternion& q);
 void getCurveGeometry(const OdDgCurve2d* curve, OdGeNurbCurve3d& geometry);
 void getCurveGeometry(const OdDgCurve3d* curve, OdGeNurbCurve3d& geometry);
 
-// Where an OLE frame stands and how it is turned: its position and its
-// transformation, as the frame element keeps them.
-struct DgnOleFrame2d
-{
-  OdGePoint2d position;
-  OdGeMatrix2d transformation;
-};
-struct DgnOleFrame3d
-{
-  OdGePoint3d position;
-  OdGeMatrix3d transformation;
-};
-OdGePoint3d getOleFramePosition(const DgnOleFrame2d& frame);
-OdGePoint3d getOleFramePosition(const DgnOleFrame3d& frame);
-// The angle between the X axis and the frame's turned X axis (projected
-// on the XY plane in 3D), without sign: 0 to pi.
-double getOleFrameRotation(const DgnOleFrame2d& frame);
-double getOleFrameRotation(const DgnOleFrame3d& frame);
+// Where an OLE frame stands: its lower-left corner (2D with z = 0).
+OdGePoint3d getOleFramePosition(const OdDgOle2Frame2d* frame);
+OdGePoint3d getOleFramePosition(const OdDgOle2Frame3d* frame);
+// The turn of the frame's X direction about Z, in radians from -pi to pi:
+// the sign stays, so that a frame turned below the X axis is not placed as
+// its mirror image above it.
+// 3D: the direction projected onto XY; 0 when the projection is shorter
+// than 1e-10.
+double getOleFrameRotation(const OdDgOle2Frame2d* frame);
+double getOleFrameRotation(const OdDgOle2Frame3d* frame);
 
 OdGePoint3d getCellOrigin(const OdDgCellHeader2d* cell);
 OdGePoint3d getCellOrigin(const OdDgCellHeader3d* cell);

@@ -20,6 +20,7 @@
 #include "levels/DgLevelClasses.h"
 #include "levels/DgLevelTable.h"
 #include "levels/DgnLevelMasks.h"
+#include "ole/DgOle2Frame.h"
 #include "record/DgIntRange.h"
 #include "references/DgnReferenceImport.h"
 #include "registry/DgnCreatedObjects.h"
@@ -48,6 +49,27 @@ double unsignedAngle(const OdGeVector3d& a, const OdGeVector3d& b)
   if (a.length() <= kZero || b.length() <= kZero)
     return 0.0;
   return std::atan2(a.crossProduct(b).length(), a.dotProduct(b));
+}
+
+// The angle of the direction (x, y) from the X axis, -pi to pi; 0 for a
+// direction without length.
+double signedTurn(double x, double y)
+{
+  if (!(std::hypot(x, y) > kZero) || !std::isfinite(x) || !std::isfinite(y))
+    return 0.0;
+  return std::atan2(y, x);
+}
+
+// The sign stays: a frame turned below the X axis would otherwise be placed
+// as its mirror image above it.
+double frameTurn(const OdGeMatrix2d& transformation)
+{
+  return signedTurn(transformation.entry[0][0], transformation.entry[1][0]);
+}
+
+double frameTurn(const OdGeMatrix3d& transformation)
+{
+  return signedTurn(transformation.entry[0][0], transformation.entry[1][0]);
 }
 
 OdGeVector3d unitOr(const OdGeVector3d& v, const OdGeVector3d& fallback)
@@ -103,24 +125,21 @@ void getCurveGeometry(const OdDgCurve3d* curve, OdGeNurbCurve3d& geometry)
     throw OdError(eDegenerateGeometry);
 }
 
-OdGePoint3d getOleFramePosition(const DgnOleFrame2d& frame) { return flat(frame.position); }
-OdGePoint3d getOleFramePosition(const DgnOleFrame3d& frame) { return frame.position; }
-
-double getOleFrameRotation(const DgnOleFrame2d& frame)
+OdGePoint3d getOleFramePosition(const OdDgOle2Frame2d* frame)
 {
-  const OdGeMatrix2d& m = frame.transformation;
-  const OdGeVector3d v(m(0, 0), m(1, 0), 0.0);
-  return unsignedAngle(OdGeVector3d::kXAxis, unitOr(v, OdGeVector3d()));
+  OdGePoint3d o = frame->getFrameOrigin();
+  o.z = 0.0;
+  return o;
 }
 
-double getOleFrameRotation(const DgnOleFrame3d& frame)
+OdGePoint3d getOleFramePosition(const OdDgOle2Frame3d* frame) { return frame->getFrameOrigin(); }
+
+double getOleFrameRotation(const OdDgOle2Frame2d* frame)
 {
-  OdGeVector3d v = frame.transformation * OdGeVector3d::kXAxis;
-  v.z = 0.0;
-  if (v.length() <= kZero)
-    return 0.0;
-  return unsignedAngle(OdGeVector3d::kXAxis, v.normalize());
+  return frameTurn(frame->getTransformation2d());
 }
+
+double getOleFrameRotation(const OdDgOle2Frame3d* frame) { return frameTurn(frame->getTransformation()); }
 
 OdGeMatrix3d widenTransform2d(const OdGeMatrix2d& m)
 {

@@ -13,38 +13,13 @@
 #include "geometry/DgLinearElements.h"
 #include "ole/DgOle2Frame.h"
 #include "ole/DgnOleImport.h"
+#include "support/DgnImportSupport.h"
 
 using namespace TD_DGN_IMPORT;
 
 namespace
 {
 const double kDegree = M_PI / 180.0;
-
-TEST(OleFrameRotation, TheTurnKeepsItsSign)
-{
-  for (double degrees : {0.0, 30.0, -30.0, 150.0, -150.0, 90.0})
-  {
-    const double a = degrees * kDegree;
-    OdGeMatrix2d m2;
-    m2.entry[0][0] = std::cos(a);
-    m2.entry[1][0] = std::sin(a);
-    m2.entry[0][1] = -std::sin(a);
-    m2.entry[1][1] = std::cos(a);
-    EXPECT_NEAR(getOle2FrameRotation2d(m2), a, 1e-12) << degrees;
-    // A 3D frame tilted about its own X axis turns as its X direction does.
-    const OdGeMatrix3d m3 = OdGeMatrix3d::rotation(a, OdGeVector3d::kZAxis) *
-                            OdGeMatrix3d::rotation(0.7, OdGeVector3d::kXAxis);
-    EXPECT_NEAR(getOle2FrameRotation3d(m3), a, 1e-12) << degrees;
-  }
-  // 330 degrees is -30.
-  OdGeMatrix2d m;
-  m.entry[0][0] = std::cos(330 * kDegree);
-  m.entry[1][0] = std::sin(330 * kDegree);
-  EXPECT_NEAR(getOle2FrameRotation2d(m), -30 * kDegree, 1e-12);
-  // An X direction standing straight up has no turn about Z.
-  const OdGeMatrix3d up = OdGeMatrix3d::rotation(M_PI / 2, OdGeVector3d::kYAxis);
-  EXPECT_EQ(getOle2FrameRotation3d(up), 0.0);
-}
 
 class OleFrameImport : public sharedcellstest::SharedCellFixture
 {
@@ -137,6 +112,54 @@ TEST_F(OleFrameImport, ThreeDFrameKeepsTheHeightOfItsOrigin)
     EXPECT_NEAR(p.z, o.z, 1e-9);
   EXPECT_NEAR(r.lowerRight.distanceTo(r.lowerLeft), f->getObjectWidth() * f->getHorizontalScale(), 1e-9);
   EXPECT_EQ(frames[0]->data(), bytes);
+}
+
+TEST_F(OleFrameImport, TheTurnKeepsItsSign)
+{
+  for (double degrees : {0.0, 30.0, -30.0, 150.0, -150.0, 90.0})
+  {
+    SCOPED_TRACE(degrees);
+    const double a = degrees * kDegree;
+    OdDgOle2Frame2dPtr flat = OdDgOle2Frame2d::createObject();
+    ASSERT_EQ(flat->setTransformation(OdGeMatrix3d::rotation(a, OdGeVector3d::kZAxis), false), eOk);
+    EXPECT_NEAR(getOleFrameRotation(flat.get()), a, 1e-12);
+    // A 3D frame tilted about its own X axis turns as its X direction does.
+    OdDgOle2Frame3dPtr tilted = OdDgOle2Frame3d::createObject();
+    ASSERT_EQ(tilted->setTransformation(OdGeMatrix3d::rotation(a, OdGeVector3d::kZAxis) *
+                                            OdGeMatrix3d::rotation(0.7, OdGeVector3d::kXAxis),
+                                        false),
+              eOk);
+    EXPECT_NEAR(getOleFrameRotation(tilted.get()), a, 1e-12);
+  }
+  // 330 degrees is -30.
+  OdDgOle2Frame2dPtr past = OdDgOle2Frame2d::createObject();
+  ASSERT_EQ(past->setTransformation(OdGeMatrix3d::rotation(330 * kDegree, OdGeVector3d::kZAxis), false), eOk);
+  EXPECT_NEAR(getOleFrameRotation(past.get()), -30 * kDegree, 1e-12);
+  // An X direction standing straight up has no turn about Z.
+  OdDgOle2Frame3dPtr up = OdDgOle2Frame3d::createObject();
+  ASSERT_EQ(up->setTransformation(OdGeMatrix3d::rotation(M_PI / 2, OdGeVector3d::kYAxis), false), eOk);
+  EXPECT_EQ(getOleFrameRotation(up.get()), 0.0);
+}
+
+// A frame turned below the X axis stays below it in the drawing: the
+// drawing frame takes the signed turn and its rectangle turns with it.
+TEST_F(OleFrameImport, AFrameTurnedClockwiseIsPlacedClockwise)
+{
+  OdDgOle2Frame2dPtr f = frame2d(OdGePoint3d(50, 60, 0), std::vector<OdUInt8>(16, 0x33));
+  // The turn is stored alone: the members keep their places.
+  ASSERT_EQ(f->setTransformation(OdGeMatrix3d::rotation(-30 * kDegree, OdGeVector3d::kZAxis), false), eOk);
+  ASSERT_NEAR(getOleFrameRotation(f.get()), -30 * kDegree, 1e-9);
+  const OdGePoint3d o = getOleFramePosition(f.get());
+  EXPECT_TRUE(o.isEqualTo(f->getFrameOrigin()));
+  ole2Frame2dImporter()->convertElement(f.get(), owner.get());
+  const auto frames = entitiesOf<OdDbOle2Frame>();
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_NEAR(frames[0]->rotation(), -30 * kDegree, 1e-9);
+  const OdDbOle2Frame::Rectangle r = frames[0]->position();
+  EXPECT_TRUE(r.lowerLeft.isEqualTo(o));
+  // The lower edge runs down to the right.
+  EXPECT_LT(r.lowerRight.y, r.lowerLeft.y);
+  EXPECT_GT(r.lowerRight.x, r.lowerLeft.x);
 }
 
 TEST_F(OleFrameImport, FrameWithoutAnObjectLeavesNoTrace)

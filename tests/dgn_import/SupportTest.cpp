@@ -15,6 +15,7 @@
 #include "OdDbSymbolTable.h"
 #include "OdDbSymbolTableRecord.h"
 #include "OdError.h"
+#include "OdGeMatrix3d.h"
 #include "OdGeNurbCurve3d.h"
 #include "OdGeQuaternion.h"
 #include "OdMemoryStream.h"
@@ -27,6 +28,7 @@
 #include "levels/DgLevelClasses.h"
 #include "levels/DgLevelTable.h"
 #include "module/DgModule.h"
+#include "ole/DgOle2Frame.h"
 #include "tables/DgTables.h"
 #include "references/DgnReferenceImport.h"
 #include "text/DgTextElements.h"
@@ -106,31 +108,27 @@ TEST(SupportTransforms, TwoDimensionalMatrixWidened)
   EXPECT_EQ(w(3, 3), 1.0);
 }
 
-TEST(SupportTransforms, OleFrameRotationHasNoSign)
+TEST_F(Support, OleFrameRotationKeepsItsSign)
 {
   const struct
   {
     double degrees;
     double expected;
-  } cases[] = {{0, 0}, {90, 90}, {270, 90}, {180, 180}, {-45, 45}};
+  } cases[] = {{0, 0}, {90, 90}, {270, -90}, {180, 180}, {-45, -45}};
   for (const auto& k : cases)
   {
+    SCOPED_TRACE(k.degrees);
     const double a = k.degrees * M_PI / 180;
-    DgnOleFrame2d frame;
-    frame.position = OdGePoint2d(1, 2);
-    frame.transformation(0, 0) = std::cos(a);
-    frame.transformation(1, 0) = std::sin(a);
-    frame.transformation(0, 1) = -std::sin(a);
-    frame.transformation(1, 1) = std::cos(a);
-    EXPECT_NEAR(getOleFrameRotation(frame) * 180 / M_PI, k.expected, 1e-9) << k.degrees;
-    EXPECT_EQ(getOleFramePosition(frame), OdGePoint3d(1, 2, 0));
+    OdDgOle2Frame2dPtr frame = OdDgOle2Frame2d::createObject();
+    ASSERT_EQ(frame->setTransformation(OdGeMatrix3d::rotation(a, OdGeVector3d::kZAxis), false), eOk);
+    EXPECT_NEAR(getOleFrameRotation(frame.get()) * 180 / M_PI, k.expected, 1e-9);
   }
-  DgnOleFrame3d upright;
-  upright.transformation = OdGeMatrix3d::rotation(-M_PI / 2, OdGeVector3d::kYAxis); // X onto Z
-  EXPECT_EQ(getOleFrameRotation(upright), 0.0);
-  DgnOleFrame3d turned;
-  turned.transformation = OdGeMatrix3d::rotation(-M_PI / 3, OdGeVector3d::kZAxis);
-  EXPECT_NEAR(getOleFrameRotation(turned), M_PI / 3, 1e-12);
+  OdDgOle2Frame3dPtr upright = OdDgOle2Frame3d::createObject();
+  ASSERT_EQ(upright->setTransformation(OdGeMatrix3d::rotation(-M_PI / 2, OdGeVector3d::kYAxis), false), eOk);  // X onto Z
+  EXPECT_EQ(getOleFrameRotation(upright.get()), 0.0);
+  OdDgOle2Frame3dPtr turned = OdDgOle2Frame3d::createObject();
+  ASSERT_EQ(turned->setTransformation(OdGeMatrix3d::rotation(-M_PI / 3, OdGeVector3d::kZAxis), false), eOk);
+  EXPECT_NEAR(getOleFrameRotation(turned.get()), -M_PI / 3, 1e-12);
 }
 
 TEST_F(Support, TextNodeOrientation)
