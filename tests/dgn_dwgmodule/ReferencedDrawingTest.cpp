@@ -318,9 +318,11 @@ public:
                            const OdString& password) override
   {
     sharedAs.push_back(shareMode);
+    onThreads.push_back(multiThreadedLoading());
     return OdDbHostAppServices::readFile(path, allowCPConversion, partialLoad, shareMode, password);
   }
   std::vector<OdUInt32> sharedAs;
+  std::vector<bool> onThreads;
 };
 
 class NotingHostServices : public OdDgHostAppServices
@@ -331,9 +333,9 @@ public:
 };
 } // namespace
 
-// Whatever the host's loading thread switch, the drawing is read denying
-// writes to others.
-TEST_F(ModuleTest, TheReferenceCodeReadsADrawingDenyingWrites)
+// The drawing is read denying writes to others, with the drawing services'
+// loading thread switch set from the host's.
+TEST_F(ModuleTest, TheReferenceCodeReadsADrawingDenyingWritesWithTheHostsThreadSwitch)
 {
   for (const bool threads : {false, true})
   {
@@ -347,11 +349,15 @@ TEST_F(ModuleTest, TheReferenceCodeReadsADrawingDenyingWrites)
     OdDgReferenceAttachmentHeaderPtr attachment = attachPlan(folder, services.get(), back, hostModel);
     ASSERT_FALSE(attachment.isNull());
     services->drawing.sharedAs.clear();
+    services->drawing.onThreads.clear();
+    // The switch starts the other way, so that the read shows it was set.
+    services->drawing.setMultiThreadedLoading(!threads);
     OdDgReferenceResolution why = OdDgReferenceResolution::kNotAttachment;
     OdDgDatabasePtr standIn = odDgReferenceGetReferencedDatabase(*attachment, &why);
     EXPECT_EQ(why, OdDgReferenceResolution::kLoaded);
     ASSERT_EQ(services->drawing.sharedAs.size(), 1u);
     EXPECT_EQ(services->drawing.sharedAs[0], OdUInt32(OdFileMode::kShareDenyWrite));
+    EXPECT_EQ(services->drawing.onThreads[0], threads);
   }
 }
 
