@@ -75,7 +75,9 @@ OdString getTextWhiteSpaceText(const OdDgElement* element)
 
 void colorFromDgnIndex(const OdDgElement* element, OdCmEntityColor& color, OdUInt32 colorIndex)
 {
-  convertDgnColor(element ? element->database() : nullptr, color, colorIndex);
+  OdCmColor converted;
+  convertDgnColor(element ? element->database() : nullptr, converted, colorIndex);
+  color = converted.entityColor();
 }
 
 OdCmEntityColor getElementColor(const OdDgGraphicsElement* element)

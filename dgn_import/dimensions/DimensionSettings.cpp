@@ -423,9 +423,9 @@ void importDimensionSettings(OdDgDimension* dgDimension, const OdGeVector3d& nor
   Symbology text;
   text.color = attributes.getUseColor() ? attributes.getColor() : dgDimension->getColorIndex();
   applyLevel(dgDimension, text);
-  OdCmEntityColor textColor;
+  OdCmColor textColor;
   convertDgnColor(dgDimension->database(), textColor, text.color);
-  d->setDimclrt(textColor);
+  d->setDimclrt(textColor.entityColor());
 
   // 17. Orientation.
   const bool horizontal = bit(flags, 10);
@@ -487,8 +487,9 @@ void importDimensionSettings(OdDgDimension* dgDimension, const OdGeVector3d& nor
   }
 
   // 21. Text override.
-  d->setDimensionText(buildDimensionTextOverride(secondPoint, dgDimension, segment == 0 ? 0 : segment - 1, textColor,
-                                                 attributes.getFontEntryId(), textHeight, uorFactor));
+  d->setDimensionText(buildDimensionTextOverride(secondPoint, dgDimension, segment == 0 ? 0 : segment - 1,
+                                                 textColor.entityColor(), attributes.getFontEntryId(), textHeight,
+                                                 uorFactor));
 
   // 22. Witness lines.
   d->setDimexe(std::fabs(geometry.getWitnessLineExtension()));
@@ -510,15 +511,15 @@ void importDimensionSettings(OdDgDimension* dgDimension, const OdGeVector3d& nor
   }
   applyLevel(dgDimension, line);
   applyLevel(dgDimension, witness);
-  OdCmEntityColor color;
+  OdCmColor color;
   convertDgnColor(dgDimension->database(), color, witness.color);
-  d->setDimclre(color);
+  d->setDimclre(color.entityColor());
   d->setDimlwe(convertLineWeight(witness.weight));
   const OdDbObjectId witnessType = linetypeOf(dgDimension, witness, database);
   d->setDimltex1(witnessType);
   d->setDimltex2(witnessType);
   convertDgnColor(dgDimension->database(), color, line.color);
-  d->setDimclrd(color);
+  d->setDimclrd(color.entityColor());
   d->setDimlwd(convertLineWeight(line.weight));
   d->setDimltype(linetypeOf(dgDimension, line, database));
 
@@ -606,8 +607,9 @@ OdString formatDimensionTextItem(const OdDgDimensionTextItemLinkage* item, const
   }
   if (ownColor)
   {
-    OdCmEntityColor color;
-    convertDgnColor(database, color, linkage->getBlockField(57));
+    OdCmColor converted;
+    convertDgnColor(database, converted, linkage->getBlockField(57));
+    const OdCmEntityColor& color = converted.entityColor();
     if (!(color == state.color))
     {
       OdString code;

@@ -666,9 +666,9 @@ OdCmEntityColor convertTraitsColor(const OdCmEntityColor& traitsColor, const OdD
 {
   if (getOverrideColor())
   {
-    OdCmEntityColor color;
+    OdCmColor color;
     convertDgnColor(dgnDatabase, color, getOverrideColorValue());
-    return color;
+    return color.entityColor();
   }
   if (traitsColor.colorMethod() == OdCmEntityColor::kByDgnIndex)
     return colorOfDgnIndex(dgnDatabase, OdInt32(OdInt16(traitsColor.color() & 0xFFFF)));

@@ -234,9 +234,9 @@ OdDbObjectId createMultilineStyle(const MultilineStyleSignature& signature, OdDb
     style->setEndRoundCap(signature.endOuterArcs);
     style->setEndAngle(drawingCapAngle(signature.endAngle));
     style->setFilled(signature.filled);
-    OdCmEntityColor fill;
+    OdCmColor fill;
     convertDgnColor(dgnDatabase, fill, signature.fillColorIndex);
-    style->setFillColor(fill);
+    style->setFillColor(fill.entityColor());
 
     MultilineStyleSignature stored = signature;
     const double centre = offsetCentre(signature.offsets);
@@ -248,11 +248,11 @@ OdDbObjectId createMultilineStyle(const MultilineStyleSignature& signature, OdDb
     for (std::size_t k = count; k-- > 0;)
     {
       const unsigned i = unsigned(k);
-      OdCmEntityColor color;
+      OdCmColor color;
       convertDgnColor(dgnDatabase, color, signature.lineColorIndexes[i]);
       OdDbObjectId linetype;
       getLinetypeForLineStyle(database, dgnDatabase, signature.lineStyleIds[i], linetype);
-      style->addElement(signature.offsets[i] - shift, color, linetype);
+      style->addElement(signature.offsets[i] - shift, color.entityColor(), linetype);
     }
     const OdDbObjectId id = styles->setAt(name, style.get());
     if (DgnImportContext* context = currentImportContext())

@@ -10,6 +10,7 @@
 // reader is neutral, so the conversions work on their own as well.
 #pragma once
 
+#include "OdCmColor.h"
 #include "OdCmEntityColor.h"
 #include "OdDbDxfGroups.h"
 #include "OdDbObjectId.h"
@@ -41,7 +42,7 @@ void applyElementSymbology(const OdDgGraphicsElement* element, OdDbEntity* entit
 
 // A DGN colour index as a drawing colour: by layer, by block, the colour
 // number of an exact colour-map entry, else the true colour.
-void convertDgnColor(const OdDgDatabase* database, OdCmEntityColor& color, OdUInt32 colorIndex);
+void convertDgnColor(const OdDgDatabase* database, OdCmColor& color, OdUInt32 colorIndex);
 // The colour through convertDgnColor, replaced by the colour a shared cell
 // reference imposes while its definition is imported.
 void setEntityColor(const OdDgDatabase* database, OdDbEntity* entity, OdUInt32 colorIndex);

@@ -228,7 +228,7 @@ bool contentLevel(const OdDgGraphicsElement* element, OdUInt32& levelEntry, OdUI
 }
 } // namespace
 
-void convertDgnColor(const OdDgDatabase* database, OdCmEntityColor& color, OdUInt32 colorIndex)
+void convertDgnColor(const OdDgDatabase* database, OdCmColor& color, OdUInt32 colorIndex)
 {
   if (colorIndex == kDgnColorByLevel)
   {
@@ -255,9 +255,9 @@ void setEntityColor(const OdDgDatabase* database, OdDbEntity* entity, OdUInt32 c
 {
   if (getOverrideColor())
     colorIndex = getOverrideColorValue();
-  OdCmEntityColor color;
+  OdCmColor color;
   convertDgnColor(database, color, colorIndex);
-  entity->setColor(color);
+  entity->setColor(color.entityColor());
 }
 
 void applyLevelOverrideSymbology(const OdDgElementId& level, OdUInt32& colorIndex, OdInt32& weight,

@@ -162,19 +162,19 @@ TEST_F(Symbology, ColourIndexesBecomeColourNumbersOnlyWhenTheMapIsExact)
   {
     SCOPED_TRACE(testing::Message() << k.index << " true " << k.trueColours);
     setConvertColorIndicesToTrueColors(k.trueColours);
-    OdCmEntityColor color;
+    OdCmColor color;
     convertDgnColor(dgn, color, k.index);
-    ASSERT_EQ(color.colorMethod(), k.method);
+    ASSERT_EQ(color.colorMethod(), OdUInt8(k.method));
     if (k.method == OdCmEntityColor::kByACI)
-      EXPECT_EQ(color.colorIndex(), k.aci);
+      EXPECT_EQ(color.colorIndex(), OdUInt16(k.aci));
     if (k.method == OdCmEntityColor::kByColor)
-      expectRgb(color, k.index);
+      expectRgb(color.entityColor(), k.index);
   }
   // Without an import every palette colour is its true colour.
   popImportContext();
-  OdCmEntityColor outside;
+  OdCmColor outside;
   convertDgnColor(dgn, outside, 5);
-  expectRgb(outside, 5);
+  expectRgb(outside.entityColor(), 5);
 }
 
 TEST_F(Symbology, SharedCellColourOverrideWinsOverTheLevelOverride)

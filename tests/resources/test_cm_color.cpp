@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "OdCmColor.h"
 #include "OdCmEntityColor.h"
 #include "OdError.h"
 
@@ -117,4 +118,41 @@ TEST(CmEntityColor, MethodsAndIndexes)
   c.setColor(0xC7000105u);
   EXPECT_TRUE(c.isByDgnIndex());
   EXPECT_EQ(c.colorIndex(), 0x105);
+}
+
+// The three ways a drawing colour is filled, each carried in the entity
+// colour value it hands on; a number that is no colour number is refused
+// and leaves the colour as it was, even where it would alias one in 16 bits.
+TEST(CmColor, FillsByLayerByBlockRgbOrColourNumberAndRefusesOtherNumbers)
+{
+  OdCmColor color;
+  color.setColorMethod(OdCmEntityColor::kByLayer);
+  EXPECT_TRUE(color.isByLayer());
+  EXPECT_EQ(color.entityColor().colorMethod(), OdCmEntityColor::kByLayer);
+  color.setColorMethod(OdCmEntityColor::kByBlock);
+  EXPECT_TRUE(color.isByBlock());
+  EXPECT_EQ(color.colorIndex(), 0u);
+  color.setRGB(10, 20, 30);
+  EXPECT_TRUE(color.isByColor());
+  EXPECT_EQ(color.entityColor(), OdCmEntityColor(10, 20, 30));
+  color.setColorIndex(11);
+  EXPECT_TRUE(color.isByACI());
+  EXPECT_EQ(color.colorIndex(), 11u);
+  EXPECT_EQ(color.entityColor().colorIndex(), 11);
+  for (const OdInt32 bad : {-1, 258, 65536 + 3})
+  {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(color.setColorIndex(bad), OdError);
+    EXPECT_EQ(color.colorIndex(), 11u);
+  }
+  EXPECT_THROW(color.setColorMethod(0x12), OdError);
+  EXPECT_TRUE(color.isByACI());
+
+  EXPECT_TRUE(color.setNames(L"Ochre", L"Book"));
+  EXPECT_EQ(color.colorName(), OdString(L"Ochre"));
+  EXPECT_EQ(color.bookName(), OdString(L"Book"));
+  OdCmColor plain(color.entityColor());
+  EXPECT_NE(plain, color);
+  plain.setNames(L"Ochre", L"Book");
+  EXPECT_EQ(plain, color);
 }
