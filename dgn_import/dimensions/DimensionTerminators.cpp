@@ -187,7 +187,7 @@ OdDbObjectId getImportedCellBlock(OdUInt64 handle, OdDgDatabase* dgnDatabase)
   DgnImporter* importer = currentImporter();
   if (element.isNull() || !importer)
     return OdDbObjectId();
-  const OdDbObjectId object = importer->findElementObject(element);
+  const OdDbObjectId object = importer->getImportedObjectId(element);
   if (object.isNull())
     return OdDbObjectId();
   const OdDbObjectPtr opened = object.openObject();

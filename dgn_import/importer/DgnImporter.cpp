@@ -186,14 +186,6 @@ OdDbObjectId DgnImporter::getImportedObjectId(const OdDgElementId& element) cons
   return it->second.objectIds.last();
 }
 
-OdDbObjectId DgnImporter::findElementObject(const OdDgElementId& element) const
-{
-  auto it = m_elements.find(element);
-  if (it == m_elements.end() || !it->second.wholeElement || it->second.objectIds.empty())
-    return OdDbObjectId();
-  return it->second.objectIds.last();
-}
-
 bool DgnImporter::getImportedPath(const OdDgElementId& element, OdDgnImportPathData& record) const
 {
   auto it = m_elements.find(element);

@@ -79,8 +79,6 @@ public:
   bool getImportedPath(const OdDgElementId& element, OdDgnImportPathData& record) const;
   // Replaces any earlier record of the element.
   void setImportedPath(const OdDgElementId& element, const OdDgnImportPathData& record);
-  // The entity of a valid record; null otherwise (also for an empty path).
-  OdDbObjectId findElementObject(const OdDgElementId& element) const;
 
   // The element map is saved and emptied while a referenced model is
   // imported as a block, and put back after it; a pop with nothing saved

@@ -84,7 +84,7 @@ OdDbObjectId attachmentLayer(const OdDgReferenceAttachmentHeader* attachment, Od
     const OdDgElementId level = levelOfAttachment(attachment);
     if (importer && !level.isNull())
     {
-      const OdDbObjectId id = importer->findElementObject(level);
+      const OdDbObjectId id = importer->getImportedObjectId(level);
       OdDbObjectPtr object = id.openObject();
       if (!object.isNull() && object->isKindOf(OdDbLayerTableRecord::desc()))
         return id;

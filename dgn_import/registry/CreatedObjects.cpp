@@ -26,7 +26,7 @@ OdDbObjectId findCreatedObject(const OdDgElementId& element)
   DgnImporter* importer = currentImporter();
   if (!importer)
     return OdDbObjectId();
-  const OdDbObjectId id = importer->findElementObject(element);
+  const OdDbObjectId id = importer->getImportedObjectId(element);
   importer->markResourceUsed(id);
   return id;
 }

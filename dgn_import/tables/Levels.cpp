@@ -36,7 +36,7 @@ OdDbObjectId levelLinetype(DgnImporter& importer, OdDbDatabase* database, OdDgDa
   OdDgTableRecord* style = OdDgTableRecord::cast(element.get()).get();
   if (!style || style->getEntryId() != entryId)
     return OdDbObjectId();
-  OdDbObjectId id = importer.findElementObject(styleId);
+  OdDbObjectId id = importer.getImportedObjectId(styleId);
   if (id.isNull())
   {
     OdDbSymbolTablePtr linetypes = OdDbSymbolTable::cast(database->getLinetypeTableId().openObject().get());

@@ -70,7 +70,7 @@ OdDbObjectId usedRecordObject(DgnImporter& importer, const OdDgElementId& elemen
 {
   if (element.isNull())
     return OdDbObjectId();
-  const OdDbObjectId id = importer.findElementObject(element);
+  const OdDbObjectId id = importer.getImportedObjectId(element);
   importer.markResourceUsed(id);
   return id;
 }
@@ -119,7 +119,7 @@ OdDbObjectId linetypeFromDgn(OdDbDatabase* database, OdDgDatabase* dgn, OdUInt32
   DgnImporter* importer = currentImporter();
   if (!importer)
     return OdDbObjectId();
-  const OdDbObjectId id = importer->findElementObject(style);
+  const OdDbObjectId id = importer->getImportedObjectId(style);
   importer->markResourceUsed(id);
   return id;
 }

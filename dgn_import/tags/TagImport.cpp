@@ -95,7 +95,7 @@ bool sameDefinition(const OdDgTagElement* a, const OdDgTagElement* b)
 OdDbObjectId importedObjectOf(const OdDgElementId& element)
 {
   const DgnImporter* importer = currentImporter();
-  return importer ? importer->findElementObject(element) : OdDbObjectId();
+  return importer ? importer->getImportedObjectId(element) : OdDbObjectId();
 }
 
 // Whether the tagged element may still become a block reference later in

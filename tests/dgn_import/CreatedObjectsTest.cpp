@@ -79,6 +79,29 @@ TEST_F(CreatedObjects, ASecondRegistrationReplacesTheFirstAndRunsOfPolylinesAreN
   EXPECT_EQ(found.lastVertex, 9u);
 }
 
+// A whole-element record that names no object is an inconsistency of the
+// importer's map: the lookup says so instead of answering "nothing made".
+TEST_F(CreatedObjects, AWholeElementRecordWithoutObjectsIsAnError)
+{
+  DgnImportContextScope run(&importer, false);
+  const OdDgElementId element = ids.dgId(9);
+  OdDgnImportPathData empty;
+  ASSERT_TRUE(empty.wholeElement);
+  importer.setImportedPath(element, empty);
+  try
+  {
+    findCreatedObject(element);
+    ADD_FAILURE() << "a record without objects was taken for no record";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eInvalidIndex);
+  }
+  empty.wholeElement = false;
+  importer.setImportedPath(element, empty);
+  EXPECT_TRUE(findCreatedObject(element).isNull());
+}
+
 TEST_F(CreatedObjects, NothingIsRegisteredWithoutAnElementAContextOrAnImporter)
 {
   const OdDgElementId element = ids.dgId(5), zero = ids.dgId(0);

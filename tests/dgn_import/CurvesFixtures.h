@@ -68,7 +68,7 @@ protected:
   }
 
   // The drawing object the importer recorded for the element.
-  OdDbObjectId recordedFor(const OdDgElement* element) const { return importer.findElementObject(element->elementId()); }
+  OdDbObjectId recordedFor(const OdDgElement* element) const { return importer.getImportedObjectId(element->elementId()); }
 
   void setMode(const char* property, int value)
   {

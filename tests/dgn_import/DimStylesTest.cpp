@@ -567,7 +567,7 @@ TEST_F(DimStyles, TheStepMakesAStylePerNamedRecordAndRecordsIt)
   OdDbDimStyleTableRecordPtr arch = styleNamed(drawing.get(), L"Arch");
   ASSERT_FALSE(arch.isNull());
   EXPECT_DOUBLE_EQ(arch->dimasz(), 2.0);
-  EXPECT_EQ(importer.findElementObject(a->elementId()), arch->objectId());
+  EXPECT_EQ(importer.getImportedObjectId(a->elementId()), arch->objectId());
   OdDgnImportPathData path;
   ASSERT_TRUE(importer.getImportedPath(b->elementId(), path));
   ASSERT_EQ(path.objectIds.size(), 1u);
@@ -615,7 +615,7 @@ TEST_F(DimStyles, TheDefaultStyleGivesItsSettingsToTheStandardStyleWhichKeepsIts
   EXPECT_DOUBLE_EQ(standard->dimasz(), 4.0);
   EXPECT_DOUBLE_EQ(standard->dimcen(), 6.0 * activeModelUnits(dgn.get()).factor);
   EXPECT_EQ(drawing->getDIMSTYLE(), current);
-  EXPECT_EQ(importer.findElementObject(defaultStyle(false)->elementId()), drawing->getDimStyleStandardId());
+  EXPECT_EQ(importer.getImportedObjectId(defaultStyle(false)->elementId()), drawing->getDimStyleStandardId());
 }
 
 TEST_F(DimStyles, NamesAreComparedAsTheDrawingWouldHaveThem)
@@ -642,7 +642,7 @@ TEST_F(DimStyles, NamesAreComparedAsTheDrawingWouldHaveThem)
   EXPECT_DOUBLE_EQ(styleNamed(drawing.get(), L"A_B")->dimasz(), 9.0);
   // "C*D" makes "C_D", which "C?D" then finds.
   ASSERT_FALSE(styleNamed(drawing.get(), L"C_D").isNull());
-  EXPECT_EQ(importer.findElementObject(odd->elementId()), styleNamed(drawing.get(), L"C_D")->objectId());
+  EXPECT_EQ(importer.getImportedObjectId(odd->elementId()), styleNamed(drawing.get(), L"C_D")->objectId());
   EXPECT_FALSE(importer.getImportedPath(odder->elementId(), path));
   EXPECT_EQ(styleCount(drawing.get()), before + 1);
 }
@@ -729,7 +729,7 @@ TEST(DimStylesRun, TheRealDrawingsGiveAStyleForEveryDimensionStyleTheyHold)
           OdDgDimStyleTableRecordPtr record = OdDgDimStyleTableRecord::cast(id.openObject().get());
           ASSERT_FALSE(record.isNull());
           const OdString name = record->getName();
-          const OdDbObjectId recorded = importer->findElementObject(id);
+          const OdDbObjectId recorded = importer->getImportedObjectId(id);
           if (!name.isEmpty())
           {
             OdString key = repairedSymbolName(name, db.get());

@@ -323,7 +323,7 @@ TEST(DisplayStylesRun, TheRealDrawingsGiveAVisualStyleForEveryDisplayStyleTheyHo
               OdDgDisplayStyleTableRecord::cast(it->item().openObject().get());
           ASSERT_FALSE(style.isNull());
           const OdString key = style->getName();
-          const OdDbObjectId made = importer->findElementObject(it->item());
+          const OdDbObjectId made = importer->getImportedObjectId(it->item());
           if (key.isEmpty() || !seen.insert(std::wstring(OdString(key).makeUpper().c_str())).second)
           {
             EXPECT_TRUE(made.isNull()) << OdAnsiString(key).c_str();

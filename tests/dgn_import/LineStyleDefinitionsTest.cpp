@@ -816,12 +816,12 @@ TEST_F(LineStyleDefinitions, WithoutTheLineStyleClassesTheTableStepGivesEverySty
   }
   OdDbLinetypeTableRecordPtr made = linetype(L"Dashes");
   ASSERT_FALSE(made.isNull());
-  EXPECT_EQ(importer.findElementObject(dashes), made->objectId());
+  EXPECT_EQ(importer.getImportedObjectId(dashes), made->objectId());
   EXPECT_EQ(made->numDashes(), 2);
   EXPECT_TRUE(made->extensionDictionary().isNull());
   OdDbLinetypeTableRecordPtr ownContinuous = linetype(L"Continuous_DGN");
   ASSERT_FALSE(ownContinuous.isNull());
-  EXPECT_EQ(importer.findElementObject(solid), ownContinuous->objectId());
+  EXPECT_EQ(importer.getImportedObjectId(solid), ownContinuous->objectId());
   EXPECT_EQ(importer.getDgnContinuousLinetypeId(), ownContinuous->objectId());
 }
 
@@ -945,7 +945,7 @@ TEST_F(LineStyleDefinitions, EveryStyleOfTheDrawingsWithALineDefinitionCarriesIt
           OdDgLineStyleDefTableRecord::cast(style->getDefinitionId().openObject().get());
       if (record.isNull())
         continue;  // nothing to convert: the drawing's Continuous stands for it
-      OdDbLinetypeTableRecordPtr made = OdDbLinetypeTableRecord::cast(host.findElementObject(id).openObject().get());
+      OdDbLinetypeTableRecordPtr made = OdDbLinetypeTableRecord::cast(host.getImportedObjectId(id).openObject().get());
       ASSERT_FALSE(made.isNull());
       if (made->objectId() == target->getLinetypeContinuousId() || made->comments() != record->getName())
         continue;  // a name the drawing had, or a style of the same name made it: reused unchanged

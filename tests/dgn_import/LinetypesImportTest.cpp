@@ -177,12 +177,12 @@ TEST_F(LinetypesImport, AStyleNamedContinuousGetsItsOwnLinetypeAndBecomesTheDgnC
   ASSERT_FALSE(made.isNull());
   EXPECT_EQ(made->numDashes(), 0);  // a line code without strokes draws solid
   EXPECT_EQ(importer.getDgnContinuousLinetypeId(), made->objectId());
-  EXPECT_EQ(importer.findElementObject(continuous), made->objectId());
-  EXPECT_EQ(importer.findElementObject(empty->elementId()), drawing->getLinetypeContinuousId());
+  EXPECT_EQ(importer.getImportedObjectId(continuous), made->objectId());
+  EXPECT_EQ(importer.getImportedObjectId(empty->elementId()), drawing->getLinetypeContinuousId());
   // Invalid characters of a linetype name become blanks.
   OdDbLinetypeTableRecordPtr dashes = linetype(drawing.get(), L"Dashed Line");
   ASSERT_FALSE(dashes.isNull());
-  EXPECT_EQ(importer.findElementObject(dashed), dashes->objectId());
+  EXPECT_EQ(importer.getImportedObjectId(dashed), dashes->objectId());
   EXPECT_EQ(dashes->comments(), OdString(L"Dashed:Line"));
   ASSERT_EQ(dashes->numDashes(), 3);
   EXPECT_DOUBLE_EQ(dashes->dashLengthAt(0), 3000.0 / uors);
@@ -192,7 +192,7 @@ TEST_F(LinetypesImport, AStyleNamedContinuousGetsItsOwnLinetypeAndBecomesTheDgnC
   OdDbLinetypeTableRecordPtr solid = linetype(drawing.get(), L"Single");
   ASSERT_FALSE(solid.isNull());
   EXPECT_EQ(solid->numDashes(), 0);
-  EXPECT_EQ(importer.findElementObject(single), solid->objectId());
+  EXPECT_EQ(importer.getImportedObjectId(single), solid->objectId());
 }
 
 TEST_F(LinetypesImport, AStyleByNameGoesIntoAnyDrawing)
@@ -300,7 +300,7 @@ TEST_F(LinetypesImport, LineCodesOfTheDrawingsBecomeTheirDashes)
       const OdSmartPtr<OdDgLineStyleResource> resource = definition->getResource();
       const OdDgLineCodeResource* code = static_cast<const OdDgLineCodeResource*>(resource.get());
       OdDbLinetypeTableRecordPtr made =
-          OdDbLinetypeTableRecord::cast(host.findElementObject(id).openObject().get());
+          OdDbLinetypeTableRecord::cast(host.getImportedObjectId(id).openObject().get());
       ASSERT_FALSE(made.isNull());
       if (made->objectId() == target->getLinetypeContinuousId())
         continue;  // a name the drawing had: reused unchanged

@@ -350,7 +350,7 @@ TEST_F(Materials, AMaterialMetOnlyByAnElementIsConvertedOnceAndRecorded)
   const OdDbObjectId first = getMaterialForDgnMaterial(late->elementId(), drawing.get());
   ASSERT_FALSE(first.isNull());
   EXPECT_EQ(dictionary()->getAt(L"Late"), first);
-  EXPECT_EQ(importer.findElementObject(late->elementId()), first);
+  EXPECT_EQ(importer.getImportedObjectId(late->elementId()), first);
   EXPECT_EQ(getMaterialForDgnMaterial(late->elementId(), drawing.get()), first);
   EXPECT_EQ(dictionary()->numEntries(), 1u);
   // What opens to no material gives none.
@@ -374,7 +374,7 @@ TEST(MaterialsRun, TheRealDrawingsGiveADrawingMaterialForEveryMaterialTheyHold)
           OdSmartPtr<OdDgMaterialTableRecord> record = OdDgMaterialTableRecord::cast(id.openObject().get());
           ASSERT_FALSE(record.isNull());
           ++records;
-          const OdDbObjectId made = importer->findElementObject(id);
+          const OdDbObjectId made = importer->getImportedObjectId(id);
           OdDbMaterialPtr material = OdDbMaterial::cast(made.openObject().get());
           ASSERT_FALSE(material.isNull()) << OdAnsiString(record->getName()).c_str();
           EXPECT_EQ(materials->getAt(material->name()), made);

@@ -714,7 +714,7 @@ TEST(MlineStylesRun, TheRealDrawingsGiveAStyleForEveryMultilineStyleTheyHold)
           if (record.isNull())
             continue;
           const OdString name = record->getName().isEmpty() ? OdString(L"Default") : record->getName();
-          OdDbMlineStylePtr style = openStyle(importer->findElementObject(id));
+          OdDbMlineStylePtr style = openStyle(importer->getImportedObjectId(id));
           ASSERT_FALSE(style.isNull()) << OdAnsiString(name).c_str();
           EXPECT_EQ(styles->getAt(style->name()), style->objectId());
           // The record's name without its spaces, repaired, unless another

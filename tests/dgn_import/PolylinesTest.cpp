@@ -181,7 +181,7 @@ TEST_F(ChainPolylines, MembersRecordTheirRunOfVertices)
     EXPECT_EQ(record.firstVertex, runs[i][0]);
     EXPECT_EQ(record.lastVertex, runs[i][1]);
     // A run inside a merged polyline is no entity of the member's own.
-    EXPECT_TRUE(importer.findElementObject(children[i]->elementId()).isNull());
+    EXPECT_TRUE(importer.getImportedObjectId(children[i]->elementId()).isNull());
   }
 }
 

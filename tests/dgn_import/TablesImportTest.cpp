@@ -101,16 +101,16 @@ TEST_F(TablesImport, LevelsBecomeLayersAndTheDefaultLevelIsLayerZero)
   DgnImportContextScope run(&importer, false);
   setColorIndexMapFromDatabase(dgn.get());
   importLevels(importer, dgn->getLevelTable().get(), drawing.get(), false, OdString());
-  EXPECT_EQ(importer.findElementObject(walls), existing);  // reused
-  EXPECT_EQ(importer.findElementObject(doors), layer("Doors"));
+  EXPECT_EQ(importer.getImportedObjectId(walls), existing);  // reused
+  EXPECT_EQ(importer.getImportedObjectId(doors), layer("Doors"));
   OdDgLevelTablePtr table = dgn->getLevelTable();
   const OdDgElementId defaultLevel = table->getAt(OdUInt32(64));
   ASSERT_FALSE(defaultLevel.isNull());
-  EXPECT_EQ(importer.findElementObject(defaultLevel), drawing->getLayerZeroId());
+  EXPECT_EQ(importer.getImportedObjectId(defaultLevel), drawing->getLayerZeroId());
   for (const OdDgElementId& id : {walls, doors, defaultLevel})
   {
     OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(id.openObject().get());
-    OdDbLayerTableRecordPtr made = OdDbLayerTableRecord::cast(importer.findElementObject(id).openObject().get());
+    OdDbLayerTableRecordPtr made = OdDbLayerTableRecord::cast(importer.getImportedObjectId(id).openObject().get());
     ASSERT_FALSE(made.isNull());
     expectLayerOfLevel(level.get(), made.get());
   }
@@ -184,12 +184,12 @@ TEST_F(TablesImport, ClashingLevelsOfAReferencedFileGetTheFileNameAndACounter)
   addLayer("site_Walls");
   DgnImportContextScope run(&importer, false);
   importLevels(importer, dgn->getLevelTable().get(), drawing.get(), true, L"C:\\work\\site.plan.dgn");
-  EXPECT_EQ(importer.findElementObject(walls), layer("site_Walls_1"));
-  EXPECT_EQ(importer.findElementObject(roof), layer("Roof"));
+  EXPECT_EQ(importer.getImportedObjectId(walls), layer("site_Walls_1"));
+  EXPECT_EQ(importer.getImportedObjectId(roof), layer("Roof"));
   // A second referenced file of the same name: the counter goes on.
   importLevels(importer, dgn->getLevelTable().get(), drawing.get(), true, L"C:\\work\\site.plan.dgn");
-  EXPECT_EQ(importer.findElementObject(walls), layer("site_Walls_2"));
-  EXPECT_EQ(importer.findElementObject(roof), layer("site_Roof"));
+  EXPECT_EQ(importer.getImportedObjectId(walls), layer("site_Walls_2"));
+  EXPECT_EQ(importer.getImportedObjectId(roof), layer("site_Roof"));
 }
 
 TEST_F(TablesImport, ABrokenLevelRecordIsPassedOverAndTheOthersCome)
@@ -204,7 +204,7 @@ TEST_F(TablesImport, ABrokenLevelRecordIsPassedOverAndTheOthersCome)
   EXPECT_NO_THROW(importLevels(importer, dgn->getLevelTable().get(), drawing.get(), false, OdString()));
   EXPECT_FALSE(layer("Before").isNull());
   EXPECT_FALSE(layer("After").isNull());
-  EXPECT_TRUE(importer.findElementObject(styles->elementId()).isNull());
+  EXPECT_TRUE(importer.getImportedObjectId(styles->elementId()).isNull());
 }
 
 TEST_F(TablesImport, RegisteredApplicationsGetGeneratedNamesAndKeepFreeHandles)
@@ -391,7 +391,7 @@ TEST_F(TablesImport, TextStylesAreNamedSizedUpdatedAndKeepFreeHandles)
   {
     const Case& c = cases[i];
     SCOPED_TRACE(i);
-    const OdDbObjectId mapped = importer.findElementObject(ids[i]);
+    const OdDbObjectId mapped = importer.getImportedObjectId(ids[i]);
     if (!c.drawingName)
     {
       EXPECT_TRUE(mapped.isNull());
@@ -417,7 +417,7 @@ TEST_F(TablesImport, TextStylesAreNamedSizedUpdatedAndKeepFreeHandles)
       EXPECT_EQ(italic, c.italic);
     }
   }
-  EXPECT_EQ(importer.findElementObject(ids[0]), notes);  // no second "Notes"
+  EXPECT_EQ(importer.getImportedObjectId(ids[0]), notes);  // no second "Notes"
 
   // The active style: its height in drawing units, its name as TEXTSTYLE;
   // a height of 0 leaves TEXTSIZE alone.
@@ -467,7 +467,7 @@ TEST_F(TablesImport, TheDrawingsLevelsAndTextStylesComeWithTheirSettings)
       ++named;
       const OdString name = level->getName().iCompare(L"default") == 0 ? OdString(L"0")
                                                                         : repairedSymbolName(level->getName(), target.get());
-      const OdDbObjectId made = host.findElementObject(id);
+      const OdDbObjectId made = host.getImportedObjectId(id);
       EXPECT_EQ(made, layers->getAt(name));
       OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::cast(made.openObject().get());
       ASSERT_FALSE(layer.isNull());
@@ -486,8 +486,8 @@ TEST_F(TablesImport, TheDrawingsLevelsAndTextStylesComeWithTheirSettings)
     }
     // The active level's layer is current when the level has one.
     const OdDgElementId active = db->getLevelTable()->getAt(OdUInt32(db->getActiveLevelEntryId()));
-    if (!host.findElementObject(active).isNull())
-      EXPECT_EQ(target->getCLAYER(), host.findElementObject(active));
+    if (!host.getImportedObjectId(active).isNull())
+      EXPECT_EQ(target->getCLAYER(), host.getImportedObjectId(active));
     // Every text style of the file stands in the drawing with its size.
     OdDgModelPtr unitModel = OdDgModel::cast(db->getDefaultModelId().openObject().get());
     const double factor = unitModel.isNull() ? 1.0 : unitModel->convertUORsToWorkingUnits(1.0);
@@ -505,7 +505,7 @@ TEST_F(TablesImport, TheDrawingsLevelsAndTextStylesComeWithTheirSettings)
       OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::cast(id.openObject().get());
       if (style.isNull() || id.isErased() || style->getName().isEmpty())
         continue;
-      const OdDbObjectId made = host.findElementObject(id);
+      const OdDbObjectId made = host.getImportedObjectId(id);
       ASSERT_FALSE(made.isNull()) << OdAnsiString(style->getName()).c_str();
       style->getGiTextStyle(last[made]);
     }

@@ -222,7 +222,7 @@ TEST_F(TextImport, MultiLineTextsCarryTheirFormatAndAreRegistered)
   // Three characters of no length at height 2: at most 6 wide.
   EXPECT_LE(all[0]->width(), 6.0 + 1e-9);
   EXPECT_TRUE(all[0]->contents().find(L"abc") >= 0);
-  EXPECT_EQ(all[0]->objectId(), import.importer.findElementObject(t->elementId()));
+  EXPECT_EQ(all[0]->objectId(), import.importer.getImportedObjectId(t->elementId()));
 }
 
 TEST_F(TextImport, NodeLineSpacingIsAFactorOfTheHeight)
@@ -262,7 +262,7 @@ TEST_F(TextImport, ATextNodeBecomesOneMultiLineTextOfItsFirstTextsHeight)
   ASSERT_EQ(1u, all.size());
   EXPECT_DOUBLE_EQ(2.5, all[0]->textHeight());
   EXPECT_LE(all[0]->width(), 255 * 3.0 + 1e-9);
-  EXPECT_EQ(all[0]->objectId(), import.importer.findElementObject(n->elementId()));
+  EXPECT_EQ(all[0]->objectId(), import.importer.getImportedObjectId(n->elementId()));
   EXPECT_TRUE(texts().empty());
 
   // A node whose texts have no height either is imported text by text.

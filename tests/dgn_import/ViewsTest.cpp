@@ -340,9 +340,12 @@ TEST_F(Views, AnImportedDisplayStyleGivesRenderModeAndVisualStyle)
     EXPECT_EQ(active()->renderMode(), c.mode);
     EXPECT_EQ(active()->visualStyle(), vsId);
   }
-  // A style the display-style step did not carry over leaves both alone.
+  // A style the display-style step did not carry over (its record names no
+  // object) leaves both alone.
   drawing = drawingServices.createDatabase();
-  importer.setImportedPath(style->elementId(), OdDgnImportPathData{});
+  OdDgnImportPathData notCarried;
+  notCarried.wholeElement = false;
+  importer.setImportedPath(style->elementId(), notCarried);
   importActiveView(importer, dgn.get(), drawing.get(), model.get());
   EXPECT_FALSE(active()->dxfGroups().has(281));
   EXPECT_TRUE(active()->visualStyle().isNull());
