@@ -110,9 +110,9 @@ OdDbObjectId linetypeNamed(OdDbDatabase* db, const wchar_t* name)
 // other indexes go through the file's colours.
 OdCmEntityColor lineColor(const OdDgDatabase* dgn, OdUInt32 index)
 {
-  OdCmEntityColor color;
+  OdCmColor color;
   convertDgnColor(dgn, color, index);
-  return color;
+  return color.entityColor();
 }
 
 OdDbObjectId lineLinetype(OdDbDatabase* db, const OdDgDatabase* dgn, OdUInt32 lineStyle)
