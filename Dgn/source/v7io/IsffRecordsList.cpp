@@ -106,10 +106,8 @@ void CIsffRecordsList::appendRecord(CRecHeader* record)
   push_back(record);
 }
 
-bool CIsffRecordsList::deleteRecordAt(OdUInt32 index, CRecHeader* record)
+void CIsffRecordsList::forgetMember(const CRecHeader* record)
 {
-  if (!record || index >= size() || (*this)[index] != record)
-    return false;
   if (m_colorMap == record)
     m_colorMap = nullptr;
   if (m_levelSymbology == record)
@@ -122,6 +120,13 @@ bool CIsffRecordsList::deleteRecordAt(OdUInt32 index, CRecHeader* record)
       m_tagSets.removeAt(t);
       break;
     }
+}
+
+bool CIsffRecordsList::deleteRecordAt(OdUInt32 index, CRecHeader* record)
+{
+  if (!record || index >= size() || (*this)[index] != record)
+    return false;
+  forgetMember(record);
   (*this)[index] = nullptr;
   delete record;
   return true;
@@ -133,18 +138,7 @@ bool CIsffRecordsList::detachRecord(CRecHeader* record)
     if ((*this)[i] == record)
     {
       removeAt(i);
-      if (m_colorMap == record)
-        m_colorMap = nullptr;
-      if (m_levelSymbology == record)
-        m_levelSymbology = nullptr;
-      if (m_tcb == record)
-        m_tcb = nullptr;
-      for (size_type t = 0; t < m_tagSets.size(); ++t)
-        if (m_tagSets[t] == record)
-        {
-          m_tagSets.removeAt(t);
-          break;
-        }
+      forgetMember(record);
       return true;
     }
   return false;

@@ -79,6 +79,12 @@ public:
   // Deletes every record and empties the members.
   void clearRecords();
 
+private:
+  // The members that point at `record` point at nothing.
+  void forgetMember(const CRecHeader* record);
+
+public:
+
   // Members the dispatcher sets on the root list (records of the array).
   void setColorMap(CRecHeader* record) { m_colorMap = record; }
   void setLevelSymbology(CRecHeader* record) { m_levelSymbology = record; }
