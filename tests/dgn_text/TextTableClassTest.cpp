@@ -472,9 +472,14 @@ TEST_F(TextTableClass, TheDefaultStyleOpenedForWriteTakesItsChangesIntoTheFile)
   ASSERT_FALSE(open.isNull());
   open->setHeight(3.0);
   open->setBoldFlag(true);
-  // Read, the default is the stored one until the table is written.
-  EXPECT_EQ(7.0, styles->getDefaultStyle()->getHeight());
-  EXPECT_NE(open.get(), styles->getDefaultStyle().get());
+  // Read, the default is a copy of the one open for write, its changes
+  // included, that cannot change it.
+  OdDgTextStyleTableRecordPtr seen = styles->getDefaultStyle();
+  EXPECT_EQ(3.0, seen->getHeight());
+  EXPECT_TRUE(seen->getBoldFlag());
+  EXPECT_NE(open.get(), seen.get());
+  EXPECT_THROW(seen->setHeight(5.0), OdError);
+  EXPECT_EQ(3.0, open->getHeight());
   EXPECT_EQ(open.get(), styles->getDefaultStyle(kDgForWrite).get());
 
   const std::string path = "/tmp/vt_dgn_defaultstyle_" + std::to_string(::getpid()) + ".dgn";

@@ -594,16 +594,26 @@ OdDgTextStyleTableRecordPtr OdDgTextStyleTable::getDefaultStyle(OdDgOpenMode ope
   // The default belongs to the table: changing it changes the table.
   if (openMode == kDgForWrite)
     const_cast<OdDgTextStyleTable*>(this)->assertWriteEnabled();
-  // Read, every request is a copy of the stored default; the one handed
-  // out for write answers only further requests for write.
+  // The one handed out for write is the default: further write requests
+  // get it, a read request a copy of it (its changes show before the table
+  // is written, and a reader cannot change it).
   if (openMode == kDgForWrite && !m_openDefault.isNull())
     return m_openDefault;
-  const std::vector<OdSmartPtr<OdDgXAttribute>> kept = getXAttributeObjects(OdDgDefaultTextStyleXAttribute::kHandlerId);
-  if (kept.empty())
-    return OdDgTextStyleTableRecordPtr();
-  OdDgDefaultTextStyleXAttributePtr x = OdDgDefaultTextStyleXAttribute::cast(kept.front().get());
-  if (x.isNull())
-    throw OdError(eNotThatKindOfClass);
+  OdDgDefaultTextStyleXAttributePtr x;
+  if (!m_openDefault.isNull())
+  {
+    x = OdDgDefaultTextStyleXAttribute::createObject();
+    x->setDefaultTextStyle(OdSmartPtr<OdDgElement>(m_openDefault.get()));
+  }
+  else
+  {
+    const std::vector<OdSmartPtr<OdDgXAttribute>> kept = getXAttributeObjects(OdDgDefaultTextStyleXAttribute::kHandlerId);
+    if (kept.empty())
+      return OdDgTextStyleTableRecordPtr();
+    x = OdDgDefaultTextStyleXAttribute::cast(kept.front().get());
+    if (x.isNull())
+      throw OdError(eNotThatKindOfClass);
+  }
   OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::cast(x->getDefaultTextStyle().get());
   if (style.isNull())
     return style;
