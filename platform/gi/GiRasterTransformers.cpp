@@ -100,6 +100,15 @@ OdUInt32 OdGiTintRasterTransformer::pixelAt(OdUInt32 x, OdUInt32 y) const
   return m_original ? tint(m_original->pixelAt(x, y) & 0xFFFFFF) : 0;
 }
 
+OdUInt32 OdGiTintRasterTransformer::paletteEntryCount() const
+{
+  if (!m_original)
+    return 0;
+  const OdUInt32 size = m_original->paletteDataSize();
+  const OdUInt32 claimed = OdGiRasterImageLayout::paletteEntryCountOf(*m_original);
+  return claimed && size / claimed >= 3 ? claimed : size / 3;
+}
+
 void OdGiTintRasterTransformer::paletteData(OdUInt8* bytes) const
 {
   if (!m_original || !bytes)

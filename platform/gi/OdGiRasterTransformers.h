@@ -82,11 +82,10 @@ public:
   OdUInt32 pixelAt(OdUInt32 x, OdUInt32 y) const override;
   OdString sourceFileName() const override { return m_original ? m_original->sourceFileName() : OdString(); }
   OdUInt32 paletteDataSize() const override { return m_original ? m_original->paletteDataSize() : 0; }
-  // The original's entries that hold a colour.
-  OdUInt32 paletteEntryCount() const override
-  {
-    return m_original ? OdGiRasterImageLayout::usablePaletteEntriesOf(*m_original) : 0;
-  }
+  // The count the original's bytes, handed on whole, are laid out for: the
+  // claimed one while its entries take three bytes or more, else entries of
+  // three bytes (as paletteData steps), so size over count is an entry's size.
+  OdUInt32 paletteEntryCount() const override;
   // Tinted true colours are laid out anew (blue, green, red); palette
   // entries keep the original's order of channels.
   PixelFormat pixelFormat() const override;

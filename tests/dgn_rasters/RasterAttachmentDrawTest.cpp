@@ -7,6 +7,7 @@
 
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -202,6 +203,34 @@ TEST(RasterTransformers, TintMultipliesEachChannel)
   EXPECT_EQ(pal[0], 0xFF);
   EXPECT_EQ(pal[2], 0x00);
   EXPECT_EQ(OdGiTintRasterTransformer().setOriginal(nullptr, 1, 1, 1), eNotApplicable);
+}
+
+TEST(RasterTransformers, TintClaimsTheCountItsPaletteBytesWereLaidOutFor)
+{
+  // 1000 entries of four bytes claimed: more than a pixel can index, but a
+  // reader of the tinted palette steps through it by size over count.
+  class Many : public OdGiRasterImage, public OdGiRasterImageLayout
+  {
+  public:
+    OdUInt32 pixelWidth() const override { return 1; }
+    OdUInt32 pixelHeight() const override { return 1; }
+    OdUInt32 colorDepth() const override { return 8; }
+    OdUInt32 pixelAt(OdUInt32, OdUInt32) const override { return 0; }
+    OdUInt32 paletteDataSize() const override { return 4000; }
+    void paletteData(OdUInt8* bytes) const override { std::fill(bytes, bytes + 4000, OdUInt8(0x80)); }
+    OdUInt32 paletteEntryCount() const override { return 1000; }
+    PixelFormat pixelFormat() const override { return defaultPixelFormat(8); }
+  };
+  OdGiTintRasterTransformer t;
+  ASSERT_EQ(t.setOriginal(std::make_shared<Many>(), 1, 0, 1), eOk);
+  ASSERT_EQ(t.paletteEntryCount(), 1000u);
+  EXPECT_EQ(t.paletteDataSize() / t.paletteEntryCount(), 4u);
+  std::vector<OdUInt8> pal(t.paletteDataSize());
+  t.paletteData(pal.data());
+  // The entries a pixel can index are tinted at four-byte steps, green gone.
+  EXPECT_EQ(pal[1], 0);
+  EXPECT_EQ(pal[4 * 255 + 1], 0);
+  EXPECT_EQ(pal[4 * 256 + 1], 0x80);
 }
 
 TEST(RasterTransformers, TintKeepsThePaletteLayoutOfItsOriginal)
