@@ -135,24 +135,31 @@ private:
   OdGiConveyorGeometry* m_pPass = &OdGiEmptyGeometry::instance();
 };
 
-// Where a node sends its geometry.
+// Where a node sends its geometry. An output is a face of what owns it (a
+// counted node, a vectorizer, an entry point held by value), so nothing is
+// deleted through this class.
 class OdGiConveyorOutput
 {
 public:
-  virtual ~OdGiConveyorOutput() = default;
   virtual void setDestGeometry(OdGiConveyorGeometry& destGeometry) = 0;
   virtual OdGiConveyorGeometry& destGeometry() const = 0;
+
+protected:
+  virtual ~OdGiConveyorOutput() = default;
 };
 
 // Where a node takes its geometry from: connecting a source points the
-// source's output at this node's input geometry.
+// source's output at this node's input geometry. A face of its node, like
+// the output: nothing is deleted through this class.
 class OdGiConveyorInput
 {
 public:
-  virtual ~OdGiConveyorInput() = default;
   virtual void addSourceNode(OdGiConveyorOutput& sourceNode) = 0;
   // The source's output is disconnected (it then swallows its geometry).
   virtual void removeSourceNode(OdGiConveyorOutput& sourceNode) = 0;
+
+protected:
+  virtual ~OdGiConveyorInput() = default;
 };
 
 // Nodes are shared by reference count: the last release destroys one, so no
@@ -268,11 +275,15 @@ class OdGiLinetypeApplier : public OdRxObject
 public:
   RX_DECLARE_BUILTIN_MEMBERS(OdGiLinetypeApplier)
 
-  // Receives what the applier makes of one polyline.
+  // Receives what the applier makes of one polyline. Line-type nodes are
+  // takers of their own, shared by reference count, so a taker is never
+  // deleted through this class.
   class SegTaker
   {
-  public:
+  protected:
     virtual ~SegTaker() = default;
+
+  public:
     // A drawn piece of the line (two points the same: a dot).
     virtual void addSegment(OdInt32 numPoints, const OdGePoint3d* points) = 0;
     // A shape or text dash to place at a position, with the unit direction

@@ -586,5 +586,11 @@ TEST(DgLinetyperNode, OnlyTheReferenceCountDestroysTheNode)
   // directly: the last release is the one way a node goes.
   EXPECT_FALSE(std::is_destructible<OdGiDgLinetyperImpl>::value);
   EXPECT_FALSE(std::is_destructible<OdGiDgLinetyper>::value);
+  // Nor through the segment taker it is to its applier, nor its conveyor
+  // faces.
+  EXPECT_FALSE(std::is_destructible<OdGiDgLinetypeApplierImpl::DgSegTaker>::value);
+  EXPECT_FALSE(std::is_destructible<OdGiLinetypeApplier::SegTaker>::value);
+  EXPECT_FALSE(std::is_destructible<OdGiConveyorInput>::value);
+  EXPECT_FALSE(std::is_destructible<OdGiConveyorOutput>::value);
   EXPECT_TRUE((std::is_destructible<OdRxObjectImpl<OdGiDgLinetyperImpl, OdGiDgLinetyper>>::value));
 }

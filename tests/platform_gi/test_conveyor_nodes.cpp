@@ -101,6 +101,13 @@ TEST(GiConveyorNodes, OnlyTheLastReleaseDestroysANode)
   EXPECT_FALSE(std::is_destructible<OdGiExtAccum>::value);
   EXPECT_TRUE(std::is_destructible<OdRxObjectImpl<OdGiLinetyperImpl>>::value);
   EXPECT_TRUE(std::is_destructible<OdRxObjectImpl<OdGiXform>>::value);
+  // Nor through the faces a node offers the chain: its input, its output,
+  // and the segment taker a line-type node is to its applier.
+  EXPECT_FALSE(std::is_destructible<OdGiConveyorInput>::value);
+  EXPECT_FALSE(std::is_destructible<OdGiConveyorOutput>::value);
+  EXPECT_FALSE(std::is_destructible<OdGiLinetypeApplier::SegTaker>::value);
+  // What is not counted keeps its own class and goes as that.
+  EXPECT_TRUE(std::is_destructible<OdGiConveyorEntryPoint>::value);
 
   // The wrapper still destroys the node with the last reference.
   struct Counted : OdGiLinetyperImpl

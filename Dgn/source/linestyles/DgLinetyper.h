@@ -62,6 +62,11 @@ public:
                                         double defaultScale) = 0;
     // Whether drawing is to be abandoned.
     virtual bool abortPoll() = 0;
+
+  protected:
+    // The node is the taker: it goes with its last reference, never by a
+    // delete through this class.
+    ~DgSegTaker() override = default;
   };
 
   enum Flags : OdUInt16
