@@ -116,6 +116,58 @@ TEST_F(TextExtents, ATextWhoseDrawingLeavesNothingTakesTheBoxOfItsSizes)
   expectBox(e, OdGePoint3d(1 - 3, 2, 0), OdGePoint3d(1, 2 + 10, 0));
 }
 
+TEST_F(TextExtents, TheBoxOfABlankTextsSizesTakesTheirSignsAndNotItsMirroring)
+{
+  // Five blanks 2 wide and 3 high at (1, 2): the box runs from the origin
+  // by the signed length and height along the rotation; the backwards and
+  // upside-down switches as a file holds them (the sizes left positive) do
+  // not move it, a stored length is taken as stored whatever the sign of
+  // the character width.
+  struct Case
+  {
+    const char* what;
+    bool backwards, upsideDown;
+    double width, height, stored;
+    OdGePoint3d lo, hi;
+  };
+  const Case cases[] = {
+      {"backwards", true, false, 2.0, 3.0, 0.0, {1, 2, 0}, {11, 5, 0}},
+      {"upside down", false, true, 2.0, 3.0, 0.0, {1, 2, 0}, {11, 5, 0}},
+      {"both switches", true, true, 2.0, 3.0, 0.0, {1, 2, 0}, {11, 5, 0}},
+      {"negative width", false, false, -2.0, 3.0, 0.0, {-9, 2, 0}, {1, 5, 0}},
+      {"negative height", false, false, 2.0, -3.0, 0.0, {1, -1, 0}, {11, 2, 0}},
+      {"stored length, negative width", false, false, -2.0, 3.0, 7.0, {1, 2, 0}, {8, 5, 0}},
+      {"negative stored length", false, false, 2.0, 3.0, -7.0, {-6, 2, 0}, {1, 5, 0}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdSmartPtr<OdDgText2d> blank = newText(L"     ", 0.0, true);
+    ASSERT_EQ(eOk, blank->changeTextRecord([&](OdDgTextRecord& r) {
+      CDGTextParams b = r.textPropertyBlock();
+      b.backwards = c.backwards;
+      b.upsideDown = c.upsideDown;
+      return r.setTextPropertyBlock(b);
+    }));
+    ASSERT_EQ(eOk, blank->setCharacterWidth(c.width));
+    ASSERT_EQ(eOk, blank->setCharacterHeight(c.height));
+    ASSERT_EQ(eOk, blank->setThirdSizeValue(c.stored));
+    OdGeExtents3d e;
+    ASSERT_EQ(eOk, blank->getGeomExtents(e));
+    expectBox(e, c.lo, c.hi);
+  }
+  // Turned backwards by its setter, the text's width turns negative and
+  // its origin moves to keep the justification point: the box follows the
+  // width's sign down y from the origin, the height towards -x.
+  OdSmartPtr<OdDgText2d> turned = newText(L"     ", kPi / 2, true);
+  ASSERT_EQ(eOk, turned->setBackwardsFlag(true));
+  ASSERT_LT(turned->textRecord().getLengthMultiplier(), 0.0);
+  const OdGePoint3d o = turned->textRecord().getOrigin();
+  OdGeExtents3d e;
+  ASSERT_EQ(eOk, turned->getGeomExtents(e));
+  expectBox(e, OdGePoint3d(o.x - 3, o.y - 10, 0), OdGePoint3d(o.x, o.y, 0));
+}
+
 TEST_F(TextExtents, AViewThatHidesTextsHasNoExtentsForIt)
 {
   OdSmartPtr<OdDgText2d> t = newText(L"AB", 0.0, true);

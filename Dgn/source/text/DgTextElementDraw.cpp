@@ -526,18 +526,19 @@ bool validBox(const OdGeExtents3d& e)
   return hi.x >= lo.x && hi.y >= lo.y && hi.z >= lo.z;
 }
 
-// The box of the sizes alone: the stored width of the whole text along
-// its axis (without one, the characters one width apart), one height up;
+// The box of the sizes alone: from the origin the stored length of the
+// whole text (without one, the characters one width apart) and one height,
+// each with its sign, laid along the text's rotation. A negative size
+// already puts the box on the other side, so no mirroring is added.
 // `turn` first turns the box in the text's own frame.
 OdGeExtents3d characterBox(const OdDgTextRecord& text, const OdGeMatrix3d& turn = OdGeMatrix3d::kIdentity)
 {
   OdGeVector3d u, v, n;
-  odDgTextAxes(text, u, v, n);
-  // The axes carry the mirroring; the sizes only measure.
-  const double stored = std::fabs(text.getTextWidth());
-  const double length = stored > kZero ? stored : text.getText().getLength() * std::fabs(text.getCharacterWidth());
-  const double height = std::fabs(text.getCharacterHeight());
-  const OdGePoint3d o = text.getOrigin();
+  odDgTextRotationAxes(text, u, v, n);
+  const double stored = text.getTextWidth();
+  const double length = std::fabs(stored) > kZero ? stored : text.getText().getLength() * text.getCharacterWidth();
+  const double height = text.getCharacterHeight();
+  const OdGePoint3d o = text.is3d() ? text.getOrigin() : OdGePoint3d(text.getOrigin().x, text.getOrigin().y, 0.0);
   OdGeExtents3d box;
   for (OdGePoint3d p : {OdGePoint3d(0, 0, 0), OdGePoint3d(length, 0, 0), OdGePoint3d(0, height, 0),
                         OdGePoint3d(length, height, 0)})

@@ -208,6 +208,15 @@ bool odDgResolveTextFont(const OdDgTextEnvironment& env, OdUInt32 fontNumber, Od
 
 void odDgTextAxes(const OdDgTextRecord& text, OdGeVector3d& u, OdGeVector3d& v, OdGeVector3d& normal)
 {
+  odDgTextRotationAxes(text, u, v, normal);
+  if (odDgTextMirroredAlong(text))
+    u = -u;
+  if (odDgTextMirroredAcross(text))
+    v = -v;
+}
+
+void odDgTextRotationAxes(const OdDgTextRecord& text, OdGeVector3d& u, OdGeVector3d& v, OdGeVector3d& normal)
+{
   if (text.is3d())
   {
     // The text's axes are the rows of the quaternion's rotation matrix.
@@ -226,10 +235,6 @@ void odDgTextAxes(const OdDgTextRecord& text, OdGeVector3d& u, OdGeVector3d& v, 
     v.set(-std::sin(a), std::cos(a), 0.0);
     normal.set(0.0, 0.0, 1.0);
   }
-  if (odDgTextMirroredAlong(text))
-    u = -u;
-  if (odDgTextMirroredAcross(text))
-    v = -v;
 }
 
 bool odDgTextMirroredAlong(const OdDgTextRecord& text)

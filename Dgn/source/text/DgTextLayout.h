@@ -77,6 +77,8 @@ OdShxTextParams odDgCharacterParams(const OdShxTextParams& params, int i, int n)
 // flags as the same mirroring, 3D texts ignore those flags. The normal is
 // the rotation's, mirrored or not.
 void odDgTextAxes(const OdDgTextRecord& text, OdGeVector3d& u, OdGeVector3d& v, OdGeVector3d& normal);
+// The same axes turned by the rotation alone, before any mirroring.
+void odDgTextRotationAxes(const OdDgTextRecord& text, OdGeVector3d& u, OdGeVector3d& v, OdGeVector3d& normal);
 // Whether the characters run mirrored along the baseline (backwards) and
 // across it (upside down), as odDgTextAxes mirrors the axes.
 bool odDgTextMirroredAlong(const OdDgTextRecord& text);
