@@ -32,8 +32,9 @@ std::string baseName(const std::string& path)
 } // namespace
 
 // The kind that files hold under code 10 is an angle lines dimension of its
-// own class: stacked like angle lines, with the plain set of settings, and
-// it reports 10.
+// own class, with the plain set of settings, and it reports 10. Code 10 has
+// no record of its own, so a new one starts with the common template alone:
+// not stacked, unlike a new angle lines dimension.
 TEST(DgDimensionKinds, CodeTenIsAnAngleLinesKindOfItsOwn)
 {
   OdDgModuleScope module;
@@ -48,12 +49,14 @@ TEST(DgDimensionKinds, CodeTenIsAnAngleLinesKindOfItsOwn)
   EXPECT_EQ(ten->getKindTypeCode(), 10);
   EXPECT_EQ(ten->getDimensionType(), 10u);
   EXPECT_EQ(ten->getElementType(), 33u);
-  EXPECT_EQ(ten->dimTemplate().word(), nine->dimTemplate().word());
-  EXPECT_TRUE(ten->dimTemplate().getBit(15));
+  EXPECT_EQ(ten->dimTemplate().word(), 0x00C00048u) << std::hex << ten->dimTemplate().word();
+  EXPECT_EQ(ten->dimensionRecord().getTemplateFlags(), 0x00C00048u);
+  EXPECT_FALSE(ten->dimTemplate().getBit(15));
+  EXPECT_EQ(nine->dimTemplate().word(), 0x00C08048u);
   EXPECT_EQ(OdDgDimTool::pairsOfKind(10), OdDgDimTool::pairsOfKind(9));
   OdDgDimToolAngleLines* tool = dynamic_cast<OdDgDimToolAngleLines*>(ten.get());
   ASSERT_NE(tool, nullptr);
-  EXPECT_TRUE(tool->getStackedFlag());
+  EXPECT_FALSE(tool->getStackedFlag());
   EXPECT_EQ(tool->getLeftTerminator(), 1u);
   EXPECT_EQ(tool->getFirstTerminator(), 0u); // not in the plain set
 }
@@ -76,7 +79,7 @@ TEST(DgDimensionKinds, EachKindStartsWithItsDefaultTemplate)
     {7, common | 0x8000u},
     {8, common | 0x8000u},
     {9, common | 0x8000u},
-    {10, common | 0x8000u},
+    {10, common},
     {11, common | 1u | (2u << 12)},
     {12, common | 3u | (1u << 9) | (1u << 12)},
     {13, common | 1u | (1u << 9) | (1u << 12)},

@@ -474,10 +474,11 @@ void OdDgDimension::initKindTemplate(OdUInt32 kindCode)
   m_template.setDefaultTemplate();
   if (std::unique_ptr<EDimension> kind = odDgCreateDimensionRecord(kindCode))
     m_record = std::move(kind);
-  // The element's kind fixes its template, also where the record is the
-  // plain one (the angle lines of code 10).
+  // The new record's template is the one it starts with: its kind's
+  // defaults, or the common ones alone for a code without a record of its
+  // own (10), whatever the tool of the element's class would default to.
   if (m_record)
-    m_record->setTemplateFlags(m_template.word());
+    m_template.setWord(m_record->getTemplateFlags());
 }
 
 EDimension OdDgDimension::dimensionRecord() const
