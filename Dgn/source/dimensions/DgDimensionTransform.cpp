@@ -6,6 +6,7 @@
 #include "dimensions/DgDimRotation.h"
 #include "elements/DgModelMove.h"
 #include "storage/DgFiler.h"
+#include "OdGe.h"
 #include "OdGeQuaternion.h"
 #include "OdMemoryStream.h"
 #include "OdGeMatrix2d.h"
@@ -283,8 +284,6 @@ void OdDgDimension::moveToModel(const OdDgElementId& modelId)
 
 namespace
 {
-constexpr double kConversionPi = 3.14159265358979323846;
-
 // The turn of a 2D rotation as the quaternion a 3D dimension keeps: a
 // rotation whose y axis lies clockwise of its x axis mirrors, and becomes
 // a half turn more.
@@ -293,7 +292,7 @@ std::array<double, 4> quaternionOf2d(const OdGeMatrix3d& m)
   const double xx = m[0][0], xy = m[1][0], yx = m[0][1], yy = m[1][1];
   const double alpha = std::atan2(-xy, xx);
   const double beta = std::atan2(xx * yy - xy * yx, xx * yx + xy * yy);
-  const double turn = beta >= 0.0 ? -alpha : kConversionPi - alpha;
+  const double turn = beta >= 0.0 ? -alpha : OdPI - alpha;
   const double half = -turn / 2.0;
   return {{std::cos(half), 0.0, 0.0, std::sin(half)}};
 }
@@ -326,7 +325,7 @@ OdGeMatrix3d rotationOf3d(const std::array<double, 4>& q, OdUInt32 dimFlags)
   }
   else
     return out;
-  const double angle = z.z >= 0.0 ? -a : kConversionPi - a;
+  const double angle = z.z >= 0.0 ? -a : OdPI - a;
   out[0][0] = std::cos(angle);
   out[0][1] = -std::sin(angle);
   out[1][0] = std::sin(angle);
