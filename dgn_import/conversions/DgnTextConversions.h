@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "OdCmEntityColor.h"
+#include "OdCmColor.h"
 #include "OdDbObjectId.h"
 #include "OdString.h"
 
@@ -26,10 +26,10 @@ OdString whiteSpacesToText(const std::vector<OdUInt32>& codes);
 OdString getTextWhiteSpaceText(const OdDgElement* element);
 // The colour the element shows: its colour index, replaced by its level's
 // override colour while the view shows level symbology.
-OdCmEntityColor getElementColor(const OdDgGraphicsElement* element);
+OdCmColor getElementColor(const OdDgGraphicsElement* element);
 // The colour of a DGN colour index in the element's database, by the
 // context's colour rules.
-void colorFromDgnIndex(const OdDgElement* element, OdCmEntityColor& color, OdUInt32 colorIndex);
+void colorFromDgnIndex(const OdDgElement* element, OdCmColor& color, OdUInt32 colorIndex);
 // The drawing text style that shows the element's text at that height and
 // width, found or made.
 OdDbObjectId getTextStyleForElement(const OdDgElement* element, OdDbDatabase* drawing, double height, double width);

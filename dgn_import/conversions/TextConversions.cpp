@@ -73,16 +73,14 @@ OdString getTextWhiteSpaceText(const OdDgElement* element)
   return OdString();
 }
 
-void colorFromDgnIndex(const OdDgElement* element, OdCmEntityColor& color, OdUInt32 colorIndex)
+void colorFromDgnIndex(const OdDgElement* element, OdCmColor& color, OdUInt32 colorIndex)
 {
-  OdCmColor converted;
-  convertDgnColor(element ? element->database() : nullptr, converted, colorIndex);
-  color = converted.entityColor();
+  convertDgnColor(element ? element->database() : nullptr, color, colorIndex);
 }
 
-OdCmEntityColor getElementColor(const OdDgGraphicsElement* element)
+OdCmColor getElementColor(const OdDgGraphicsElement* element)
 {
-  OdCmEntityColor color;
+  OdCmColor color;
   if (!element)
     return color;
   OdUInt32 index = element->getColorIndex();

@@ -56,9 +56,9 @@ int zeroSuppression(bool leadingShown, bool trailingShown)
 
 OdCmEntityColor drawingColor(const OdDgElement* source, OdUInt32 index)
 {
-  OdCmEntityColor color;
+  OdCmColor color;
   colorFromDgnIndex(source, color, index);
-  return color;
+  return color.entityColor();
 }
 } // namespace
 

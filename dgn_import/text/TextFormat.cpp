@@ -221,7 +221,7 @@ OdString formatTextFragment(const OdDgTextElement* text, TextFormatState& state)
   const bool bold = text->getBoldFlag();
   const bool italic = text->getSlantFlag() && isNearZero(a);
 
-  const OdCmEntityColor colour = getElementColor(text);
+  const OdCmColor colour = getElementColor(text);
   bool trueColour = false;
   OdInt32 index = 0, rgb = 0;
   if (colour.isByACI())

@@ -36,9 +36,9 @@ const int kVerticalOrientation = 3;
 // The drawing colour of a DGN colour index of the table's file.
 OdCmEntityColor tableColor(const OdDgElement* element, OdUInt32 index)
 {
-  OdCmEntityColor color;
+  OdCmColor color;
   colorFromDgnIndex(element, color, index);
-  return color;
+  return color.entityColor();
 }
 
 OdDb::LineWeight tableLineWeight(OdUInt32 weight)

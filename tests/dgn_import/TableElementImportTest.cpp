@@ -331,13 +331,13 @@ TEST_F(TableImport, HiddenEdgesStayHiddenAndOwnColoursWin)
   EXPECT_TRUE(made[0]->gridVisibility(0, 0, OdDbTable::kBottomMask));
   // The default colour index 3 and the cell's own 1, each as the file's
   // colours show it.
-  OdCmEntityColor byDefault, byCell;
+  OdCmColor byDefault, byCell;
   colorFromDgnIndex(t.get(), byDefault, 3);
   colorFromDgnIndex(t.get(), byCell, 1);
   ASSERT_NE(byDefault, byCell);
-  EXPECT_EQ(made[0]->gridColor(0, 0, OdDbTable::kLeftMask), byDefault);
-  EXPECT_EQ(made[0]->gridColor(0, 1, OdDbTable::kTopMask), byDefault);
-  EXPECT_EQ(made[0]->gridColor(0, 1, OdDbTable::kBottomMask), byCell);
+  EXPECT_EQ(made[0]->gridColor(0, 0, OdDbTable::kLeftMask), byDefault.entityColor());
+  EXPECT_EQ(made[0]->gridColor(0, 1, OdDbTable::kTopMask), byDefault.entityColor());
+  EXPECT_EQ(made[0]->gridColor(0, 1, OdDbTable::kBottomMask), byCell.entityColor());
 }
 
 // A cell's text node: one text, outside any database.
