@@ -505,7 +505,7 @@ OdDbEntityPtr OdTGDrawObjectForExplode::makeSecondaryColorFill(OdInt32 n, const 
   // Crossings are excluded: the loop is the polygon's own outline.
   if (mpolygon->appendMPolygonLoop(vertices, bulges) != eOk)
     return OdDbEntityPtr();
-  mpolygon->setPatternColor(convertTraitsColor(secondaryColor, getDatabase()));
+  mpolygon->setPatternColor(convertTraitsColor(secondaryColor, getDatabase()).entityColor());
   return entity;
 }
 

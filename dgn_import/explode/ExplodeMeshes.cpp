@@ -35,7 +35,7 @@ void applyFaceValues(OdDbFaceRecord* record, const OdGiFaceData* data, OdInt64 f
   if (data->colors())
     record->setColorIndex(OdInt16(data->colors()[face]));
   if (data->trueColors())
-    record->setColor(convertTraitsColor(data->trueColors()[face], dgn));
+    record->setColor(convertTraitsColor(data->trueColors()[face], dgn).entityColor());
 }
 
 // The vertex number a face record stores for a 0-based index.

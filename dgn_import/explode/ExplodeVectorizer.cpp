@@ -580,7 +580,7 @@ void OdTGDrawObjectForExplode::applyTraitsToEntity(OdDbEntity* entity) const
   if (!layer.isNull())
     entity->setLayer(layer);
 
-  entity->setColor(convertTraitsColor(traits.trueColor, getDatabase()));
+  entity->setColor(convertTraitsColor(traits.trueColor, getDatabase()).entityColor());
 
   // Linetype: the line codes by name, by level and by cell as such, other
   // styles as the linetype the line-style import made under their handle.
@@ -662,18 +662,15 @@ void OdTGDrawObjectForExplode::applyTraitsToEntity(OdDbEntity* entity) const
   }
 }
 
-OdCmEntityColor convertTraitsColor(const OdCmEntityColor& traitsColor, const OdDgDatabase* dgnDatabase)
+OdCmColor convertTraitsColor(const OdCmEntityColor& traitsColor, const OdDgDatabase* dgnDatabase)
 {
+  OdCmColor color;
   if (getOverrideColor())
-  {
-    OdCmColor color;
     convertDgnColor(dgnDatabase, color, getOverrideColorValue());
-    return color.entityColor();
-  }
-  if (traitsColor.colorMethod() == OdCmEntityColor::kByDgnIndex)
-    return colorOfDgnIndex(dgnDatabase, OdInt32(OdInt16(traitsColor.color() & 0xFFFF)));
-  OdCmEntityColor copy;
-  copy.setColor(traitsColor.color());
-  return copy;
+  else if (traitsColor.colorMethod() == OdCmEntityColor::kByDgnIndex)
+    color = OdCmColor(colorOfDgnIndex(dgnDatabase, OdInt32(OdInt16(traitsColor.color() & 0xFFFF))));
+  else
+    color.setColor(traitsColor.color());
+  return color;
 }
 } // namespace TD_DGN_IMPORT

@@ -22,6 +22,7 @@
 #include <set>
 #include <vector>
 
+#include "OdCmColor.h"
 #include "OdDbDatabase.h"
 #include "OdDbEntities.h"
 #include "OdDbEntity.h"
@@ -247,10 +248,10 @@ private:
   std::vector<OdSmartPtr<OdDbObject>> m_pendingFaceRecords;
 };
 
-// The entity colour of a colour of the drawing traits: shared-cell
+// The drawing colour of a colour of the drawing traits: shared-cell
 // override first, DGN indexes through the import's colour map, anything
 // else as it is.
-OdCmEntityColor convertTraitsColor(const OdCmEntityColor& traitsColor, const OdDgDatabase* dgnDatabase);
+OdCmColor convertTraitsColor(const OdCmEntityColor& traitsColor, const OdDgDatabase* dgnDatabase);
 
 // A SOLID hatch (MPolygon) in the plane of the points, with their loop
 // collected as plane vertices and zero bulges; none for two points or fewer
