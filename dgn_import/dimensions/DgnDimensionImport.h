@@ -13,7 +13,7 @@
 
 #include <map>
 
-#include "OdCmEntityColor.h"
+#include "OdCmColor.h"
 #include "OdDbObjectId.h"
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"
@@ -121,7 +121,7 @@ struct DimensionTextItemState
 {
   double textHeight = 0.0;
   OdString fontName;
-  OdCmEntityColor color;
+  OdCmColor color;
   bool bold = false;
   bool italic = false;
 };
@@ -148,12 +148,12 @@ void importDimensionSettings(OdDgDimension* dgDimension, const OdGeVector3d& nor
 // the point's texts and the dimension's text items, in multi-line text
 // format codes.
 OdString buildDimensionTextOverride(const OdDgDimPoint& point, const OdDgDimension* dgDimension,
-                                    OdUInt32 segmentIndex, const OdCmEntityColor& textColor, OdUInt32 fontEntryId,
+                                    OdUInt32 segmentIndex, const OdCmColor& textColor, OdUInt32 fontEntryId,
                                     double textHeight, double uorFactor);
 
 // One text item with the colour, font and height changes it makes against
 // `state` (reset first with `first`), which it then updates.
-OdString formatDimensionTextItem(const OdDgDimensionTextItemLinkage* item, const OdCmEntityColor& textColor,
+OdString formatDimensionTextItem(const OdDgDimensionTextItemLinkage* item, const OdCmColor& textColor,
                                  OdUInt32 fontEntryId, OdDgDatabase* database, DimensionTextItemState& state,
                                  double textHeight, double uorFactor, bool first);
 } // namespace TD_DGN_IMPORT

@@ -488,7 +488,7 @@ void importDimensionSettings(OdDgDimension* dgDimension, const OdGeVector3d& nor
 
   // 21. Text override.
   d->setDimensionText(buildDimensionTextOverride(secondPoint, dgDimension, segment == 0 ? 0 : segment - 1,
-                                                 textColor.entityColor(), attributes.getFontEntryId(), textHeight,
+                                                 textColor, attributes.getFontEntryId(), textHeight,
                                                  uorFactor));
 
   // 22. Witness lines.
@@ -541,7 +541,7 @@ void importDimensionSettings(OdDgDimension* dgDimension, const OdGeVector3d& nor
 }
 
 OdString buildDimensionTextOverride(const OdDgDimPoint& point, const OdDgDimension* dgDimension,
-                                    OdUInt32 segmentIndex, const OdCmEntityColor& textColor, OdUInt32 fontEntryId,
+                                    OdUInt32 segmentIndex, const OdCmColor& textColor, OdUInt32 fontEntryId,
                                     double textHeight, double uorFactor)
 {
   OdString R;
@@ -584,7 +584,7 @@ OdString buildDimensionTextOverride(const OdDgDimPoint& point, const OdDgDimensi
   return R;
 }
 
-OdString formatDimensionTextItem(const OdDgDimensionTextItemLinkage* item, const OdCmEntityColor& textColor,
+OdString formatDimensionTextItem(const OdDgDimensionTextItemLinkage* item, const OdCmColor& textColor,
                                  OdUInt32 fontEntryId, OdDgDatabase* database, DimensionTextItemState& state,
                                  double textHeight, double uorFactor, bool first)
 {
@@ -607,10 +607,9 @@ OdString formatDimensionTextItem(const OdDgDimensionTextItemLinkage* item, const
   }
   if (ownColor)
   {
-    OdCmColor converted;
-    convertDgnColor(database, converted, linkage->getBlockField(57));
-    const OdCmEntityColor& color = converted.entityColor();
-    if (!(color == state.color))
+    OdCmColor color;
+    convertDgnColor(database, color, linkage->getBlockField(57));
+    if (color != state.color)
     {
       OdString code;
       if (color.isByColor())

@@ -290,7 +290,7 @@ TEST_F(DimensionSettingsRealFiles, OnlyDimensionsWhosePointsOrSegmentsHoldATextG
         for (int t = 0; t < OdDgDimPoint::kTextCount; ++t)
           holds = holds || point.hasText(t);
         holds = holds || record.getTextItemCount(i) != 0;
-        const OdString text = buildDimensionTextOverride(point, dim, i == 0 ? 0 : i - 1, OdCmEntityColor(), 0, 1.0, 1.0);
+        const OdString text = buildDimensionTextOverride(point, dim, i == 0 ? 0 : i - 1, OdCmColor(), 0, 1.0, 1.0);
         // An underlined value alone is no text of the dimension's own.
         gets = gets || (!text.isEmpty() && text != OdString(L"\\L<>"));
       }

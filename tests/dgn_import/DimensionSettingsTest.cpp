@@ -385,7 +385,7 @@ TEST_F(DimensionSettings, SecondaryFractionsUseTheAlternateFractionForm)
 
 TEST_F(DimensionSettings, UnderlinedTextWithoutItemsOrPointTextsIsTheUnderlinedValue)
 {
-  const OdCmEntityColor color(OdCmEntityColor::kByLayer);
+  const OdCmColor color(OdCmEntityColor::kByLayer);
   OdSmartPtr<OdDgDimension> plain = linear();
   EXPECT_TRUE(buildDimensionTextOverride(plain->getPoint(1), plain.get(), 0, color, 0, 1.0, 1.0).isEmpty());
   OdSmartPtr<OdDgDimension> underlined = linear(1u << 18);
@@ -469,7 +469,7 @@ TEST_F(DimensionSettings, TextItemsWriteAHeightChangeOnceAndStandInForTheValue)
   // An item of another segment stays out.
   r.addTextItem(1, textItem(L"C", 2.0).get());
   ASSERT_EQ(dim->setDimensionRecord(r), eOk);
-  const OdCmEntityColor color(OdCmEntityColor::kByLayer);
+  const OdCmColor color(OdCmEntityColor::kByLayer);
   OdDgDimPoint p = dim->getPoint(1);
   p.setPrimaryText(L"*!");
   // Items in units of resolution, the factor 1 here: twice the text height.
@@ -497,7 +497,7 @@ TEST_F(DimensionSettings, TextItemsOfTheirOwnColourChangeItOnce)
     item->setBlockField(57, 3);
   }
   DimensionTextItemState state;
-  const OdCmEntityColor byLayer(OdCmEntityColor::kByLayer);
+  const OdCmColor byLayer(OdCmEntityColor::kByLayer);
   const OdString first = formatDimensionTextItem(a.get(), byLayer, 0, dgn.get(), state, 1.0, 1.0, true);
   const OdString second = formatDimensionTextItem(b.get(), byLayer, 0, dgn.get(), state, 1.0, 1.0, false);
   ASSERT_GE(first.getLength(), 4);
@@ -505,6 +505,32 @@ TEST_F(DimensionSettings, TextItemsOfTheirOwnColourChangeItOnce)
   EXPECT_TRUE(first.mid(1, 1) == OdString(L"C") || first.mid(1, 1) == OdString(L"c")) << first.c_str();
   EXPECT_EQ(first.right(2), OdString(L";a"));
   EXPECT_EQ(second, OdString(L"b"));
+}
+
+TEST_F(DimensionSettings, TheTextItemStateTakesTheDimensionTextColourWhole)
+{
+  // A text colour of a colour book: the state starts with all of it.
+  OdCmColor text;
+  text.setRGB(200, 100, 50);
+  ASSERT_TRUE(text.setNames(OdString(L"3020"), OdString(L"RAL")));
+  DimensionTextItemState state;
+  const OdSmartPtr<OdDgDimensionTextItemLinkageImpl> plain = textItem(L"x", 1.0);
+  EXPECT_EQ(formatDimensionTextItem(plain.get(), text, 0, dgn.get(), state, 1.0, 1.0, true), OdString(L"x"));
+  EXPECT_EQ(state.color, text);
+  EXPECT_EQ(state.color.colorName(), OdString(L"3020"));
+  EXPECT_EQ(state.color.bookName(), OdString(L"RAL"));
+
+  // An item of its own colour hands the state the drawing colour of its
+  // index, which names no book.
+  const OdSmartPtr<OdDgDimensionTextItemLinkageImpl> own = textItem(L"y", 1.0);
+  own->setBlockField(24, 1);
+  own->setBlockField(57, 3);
+  const OdString written = formatDimensionTextItem(own.get(), text, 0, dgn.get(), state, 1.0, 1.0, false);
+  EXPECT_EQ(written.right(2), OdString(L";y"));
+  EXPECT_NE(state.color, text);
+  EXPECT_TRUE(state.color.bookName().isEmpty());
+  EXPECT_TRUE(state.color.colorName().isEmpty());
+  EXPECT_NE(state.color.entityColor(), text.entityColor());
 }
 
 TEST_F(DimensionSettings, AssociatedPointsAreCollectedByPointNumber)
