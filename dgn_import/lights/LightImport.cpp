@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "OdCmColor.h"
 #include "OdDbBlockTableRecord.h"
 #include "OdDbLight.h"
 #include "OdError.h"
@@ -36,9 +37,11 @@ OdUInt8 channel(double component)
   return OdUInt8(static_cast<OdInt64>(scaled) & 0xFF);
 }
 
-OdCmEntityColor lightColor(const OdDgLightEmitter* light)
+OdCmColor lightColor(const OdDgLightEmitter* light)
 {
-  return OdCmEntityColor(channel(light->getRed()), channel(light->getGreen()), channel(light->getBlue()));
+  OdCmColor color;
+  color.setRGB(channel(light->getRed()), channel(light->getGreen()), channel(light->getBlue()));
+  return color;
 }
 
 OdGiLightAttenuation attenuation(const OdDgLightAtPoint* light)
@@ -174,7 +177,7 @@ void OdDgnPointLightImportPE::convertElement(OdDgElement* element, OdDbBlockTabl
   const OdDgLightPoint* light = lightOf<OdDgLightPoint>(element, owner);
   OdDbLightPtr result =
     newLight(light, OdGiDrawable::kPointLight, OdDbLight::kGlyphDisplayAuto, kAllAround, kAllAround);
-  result->setLightColor(lightColor(light));
+  result->setLightColor(lightColor(light).entityColor());
   result->setLightAttenuation(attenuation(light));
   result->setShadowParameters(shadowParameters(light, OdGiShadowParameters::kSphere, 0.0, 0.0));
   finishLight(light, result.get(), owner);
@@ -187,7 +190,7 @@ void OdDgnDirectionLightImportPE::convertElement(OdDgElement* element, OdDbBlock
     newLight(light, OdGiDrawable::kDistantLight, OdDbLight::kGlyphDisplayAuto, kAllAround, kAllAround);
   result->setTargetLocation(light->getOrigin() + direction(light, OdGeVector3d(1, 0, 0)));
   result->setShadowParameters(shadowParameters(light, OdGiShadowParameters::kSphere, 0.0, 0.0));
-  result->setLightColor(lightColor(light));
+  result->setLightColor(lightColor(light).entityColor());
   finishLight(light, result.get(), owner);
 }
 
@@ -201,7 +204,7 @@ void OdDgnSpotLightImportPE::convertElement(OdDgElement* element, OdDbBlockTable
                                  2.0 * (cone + delta));
   result->setTargetLocation(light->getOrigin() + direction(light, OdGeVector3d(1, 0, 0)));
   result->setShadowParameters(shadowParameters(light, OdGiShadowParameters::kSphere, 0.0, 0.0));
-  result->setLightColor(lightColor(light));
+  result->setLightColor(lightColor(light).entityColor());
   result->setLightAttenuation(attenuation(light));
   finishLight(light, result.get(), owner);
 }
@@ -234,7 +237,7 @@ void OdDgnAreaLightImportPE::convertElement(OdDgElement* element, OdDbBlockTable
     return false;
   });
   result->setShadowParameters(shadowParameters(light, OdGiShadowParameters::kRectangle, length, width));
-  result->setLightColor(lightColor(light));
+  result->setLightColor(lightColor(light).entityColor());
   result->setLightAttenuation(attenuation(light));
   const OdDgGraphicsElement* source =
     rectangle.isNull() ? static_cast<const OdDgGraphicsElement*>(light)
