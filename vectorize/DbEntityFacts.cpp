@@ -42,6 +42,21 @@ std::string rxClassName(const OdRxObject* object)
   return name;
 }
 
+// A colour as the drawing stores it, with its colour book and name kept as
+// one text "BOOK$NAME" (a name without a book has no '$').
+OdCmColor withBookAndName(const OdCmEntityColor& value, const OdString& bookAndName)
+{
+  OdCmColor color(value);
+  if (bookAndName.isEmpty())
+    return color;
+  const int dollar = bookAndName.find(L'$');
+  if (dollar < 0)
+    color.setNames(bookAndName, OdString());
+  else
+    color.setNames(bookAndName.mid(dollar + 1), bookAndName.left(dollar));
+  return color;
+}
+
 template <class T> const T* exact(const OdDbObject* object)
 {
   return object->isA() == T::desc() ? static_cast<const T*>(object) : nullptr;
@@ -356,6 +371,16 @@ public:
   bool layerFrozen() const override { return !m_layer.isNull() && m_layer->isFrozen(); }
   int layerLineWeight() const override { return m_layer.isNull() ? -3 : int(m_layer->lineWeight()); }
   int layerColorIndex() const override { return m_layer.isNull() ? 7 : int(m_layer->color().colorIndex()); }
+  OdCmColor layerColor() const override
+  {
+    if (m_layer.isNull())
+    {
+      OdCmColor white;
+      white.setColorIndex(7);
+      return white;
+    }
+    return withBookAndName(m_layer->color(), m_layer->colorName());
+  }
   OdString layerLineTypeName() const override
   {
     const OdString name = m_layer.isNull() ? OdString() : recordName(m_layer->linetypeObjectId());
@@ -363,6 +388,12 @@ public:
   }
 
   int colorIndex() const override { return m_entity ? int(m_entity->colorIndex()) : 256; }
+  OdCmColor color() const override
+  {
+    if (!m_entity)
+      return OdCmColor(OdCmEntityColor::kByLayer);
+    return withBookAndName(m_entity->entityColor(), m_entity->colorName());
+  }
   bool trueColor(unsigned& rgb) const override
   {
     if (!m_entity)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "OdCmColor.h"
 #include "OdGeExtents3d.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint2d.h"
@@ -98,6 +99,19 @@ public:
   virtual bool layerFrozen() const { return false; }
   virtual int layerLineWeight() const { return -3; }
   virtual int layerColorIndex() const { return 7; }
+  // The layer's colour with its colour book and name; by default the
+  // colour number, or the true colour that trueColor answers for an entity
+  // by layer.
+  virtual OdCmColor layerColor() const
+  {
+    OdCmColor color(OdCmEntityColor::kByLayer);
+    unsigned rgb = 0;
+    if (colorIndex() == 256 && trueColor(rgb))
+      color.setRGB(OdUInt8(rgb & 0xFF), OdUInt8((rgb >> 8) & 0xFF), OdUInt8((rgb >> 16) & 0xFF));
+    else if (layerColorIndex() >= 0 && layerColorIndex() <= 257)
+      color.setColorIndex(layerColorIndex());
+    return color;
+  }
   virtual OdString layerLineTypeName() const { return OdString(L"CONTINUOUS"); }
   // The drawing's layer that bears the entity's layer name; null when there
   // is none. What is drawn in the entity's place goes on it.
@@ -107,6 +121,18 @@ public:
 
   // Style.
   virtual int colorIndex() const { return 256; }
+  // The entity's own colour with its colour book and name; by default the
+  // colour number, or the true colour that trueColor answers.
+  virtual OdCmColor color() const
+  {
+    OdCmColor color(OdCmEntityColor::kByLayer);
+    unsigned rgb = 0;
+    if (colorIndex() != 256 && trueColor(rgb))
+      color.setRGB(OdUInt8(rgb & 0xFF), OdUInt8((rgb >> 8) & 0xFF), OdUInt8((rgb >> 16) & 0xFF));
+    else if (colorIndex() >= 0 && colorIndex() <= 257)
+      color.setColorIndex(colorIndex());
+    return color;
+  }
   // The entity's colour when it is a true colour, its layer's when it is by
   // layer (red in the lowest byte); false for a colour of the table.
   virtual bool trueColor(unsigned& rgb) const

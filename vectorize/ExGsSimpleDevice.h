@@ -159,6 +159,17 @@ ExSimpleView*& currentViewPointer();
 // arbitrary-axis rule), lifted to its elevation.
 OdGeMatrix3d entityPlaneToWorld(const OdGeVector3d& normal, double elevation);
 
+// The colour a solid hatch fills with, read once per hatch: its colour
+// number, its colour (book and name kept) and whether that is a true
+// colour; a hatch by layer (number 256) takes all three from its layer.
+struct HatchColor
+{
+  int index = 256;
+  OdCmColor color{OdCmEntityColor::kByLayer};
+  bool byColor = false;
+};
+HatchColor readHatchColor(const EntityFacts& facts);
+
 // Points of the loop a polyline's vertices describe, bulges flattened to
 // chords of at most 5 degrees. Zero-length segments add no arc.
 void flattenBulgedLoop(const std::vector<EntityFacts::Vertex>& vertices, bool closed,

@@ -136,6 +136,20 @@ void flattenBulgedLoop(const std::vector<EntityFacts::Vertex>& vertices, bool cl
   }
 }
 
+HatchColor readHatchColor(const EntityFacts& f)
+{
+  HatchColor hatch;
+  hatch.index = f.colorIndex();
+  hatch.color = f.color();
+  if (hatch.index == 256)
+  {
+    hatch.index = f.layerColorIndex();
+    hatch.color = f.layerColor();
+  }
+  hatch.byColor = hatch.color.isByColor();
+  return hatch;
+}
+
 bool ExSimpleView::drawHatch(const OdGiDrawable*, const EntityFacts& f)
 {
   ViewDrawState& s = viewDrawState();
@@ -166,11 +180,12 @@ bool ExSimpleView::drawHatch(const OdGiDrawable*, const EntityFacts& f)
   TRANS_BASE2* device = currentOutputDevice;
   const std::vector<EntityFacts::HatchLoop> loops = f.hatchLoops();
   const OdGeMatrix3d toWorld = entityPlaneToWorld(f.normal(), f.elevation());
-  int color = f.colorIndex();
-  if (color == 256)
-    color = f.layerColorIndex();
-  unsigned rgb = 0;
-  const bool byColor = f.trueColor(rgb);
+  const HatchColor hatchColor = readHatchColor(f);
+  const int color = hatchColor.index;
+  const bool byColor = hatchColor.byColor;
+  const unsigned rgb = byColor ? unsigned(hatchColor.color.red()) | (unsigned(hatchColor.color.green()) << 8) |
+                                     (unsigned(hatchColor.color.blue()) << 16)
+                               : 0u;
 
   // The loops of one hatch are one area: the first outer loop leads, all
   // others follow as its further loops, so that the device's even-odd fill

@@ -9,6 +9,9 @@
 #include "DbEntityFacts.h"
 #include "DriverState.h"
 #include "DbSceneKit.h"
+#include "ExGsSimpleDevice.h"
+#include "OdDbSymbolTable.h"
+#include "OdDbSymbolTableRecord.h"
 #include "OdDbEntities.h"
 
 using namespace vtest;
@@ -457,6 +460,57 @@ TEST(WalkIdentity, SolidHatchesOfATrueColourAreFilledWithIt)
     else
       EXPECT_EQ(3, filled->color);
   }
+}
+
+TEST(WalkIdentity, AHatchsColourKeepsItsBookAndNameAndComesFromItsLayerByLayer)
+{
+  OdDbDatabasePtr db = OdDbDatabase::createObject();
+  OdDbLayerTablePtr layers = db->getLayerTableId().safeOpenObject(OdDb::kForWrite);
+  OdDbLayerTableRecordPtr paint = OdDbLayerTableRecord::createObject();
+  paint->setName(L"Paint");
+  paint->setColor(OdCmEntityColor(10, 20, 30));
+  const OdDbObjectId paintId = layers->add(paint);
+  OdDbBlockTableRecordPtr model = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+  auto hatchOnPaint = [&] {
+    OdDbHatchPtr hatch = OdDbHatch::createObject();
+    model->appendOdDbEntity(hatch);
+    hatch->setLayer(paintId);
+    return hatch;
+  };
+
+  // A colour of a colour book: the entity colour holds the value only, the
+  // hatch's colour its book and name as well.
+  OdDbHatchPtr booked = hatchOnPaint();
+  booked->setColor(OdCmEntityColor(200, 100, 50));
+  booked->setColorName(L"RAL$3020");
+  const HatchColor own = readHatchColor(*dbEntityFacts(booked.get()));
+  EXPECT_EQ(own.index, int(OdCmEntityColor::lookUpACI(200, 100, 50)));
+  EXPECT_TRUE(own.byColor);
+  EXPECT_EQ(own.color.entityColor(), OdCmEntityColor(200, 100, 50));
+  EXPECT_EQ(own.color.bookName(), OdString(L"RAL"));
+  EXPECT_EQ(own.color.colorName(), OdString(L"3020"));
+
+  // By layer: number, colour and true-colour flag are the layer's.
+  OdDbHatchPtr byLayer = hatchOnPaint();
+  const HatchColor layered = readHatchColor(*dbEntityFacts(byLayer.get()));
+  EXPECT_EQ(layered.index, int(OdCmEntityColor::lookUpACI(10, 20, 30)));
+  EXPECT_TRUE(layered.byColor);
+  EXPECT_EQ(layered.color.entityColor(), OdCmEntityColor(10, 20, 30));
+  EXPECT_TRUE(layered.color.bookName().isEmpty());
+
+  // A colour number is no true colour, by layer or not.
+  OdDbHatchPtr numbered = hatchOnPaint();
+  numbered->setColorIndex(5);
+  const HatchColor five = readHatchColor(*dbEntityFacts(numbered.get()));
+  EXPECT_EQ(five.index, 5);
+  EXPECT_FALSE(five.byColor);
+  EXPECT_TRUE(five.color.isByACI());
+  OdCmEntityColor three;
+  three.setColorIndex(3);
+  paint->setColor(three);
+  const HatchColor green = readHatchColor(*dbEntityFacts(byLayer.get()));
+  EXPECT_EQ(green.index, 3);
+  EXPECT_FALSE(green.byColor);
 }
 
 TEST(WalkIdentity, SplineEdgesOfHatchesFollowTheCurve)
