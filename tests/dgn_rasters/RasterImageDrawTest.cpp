@@ -807,19 +807,22 @@ TEST_F(RasterImages, AnImageReferenceFrameLaysAPdfPageAtThePagesOwnSize)
   mm.label = OdString("mm");
   model->setMasterUnit(mm);
   const OdString path((folder / "plan.pdf").string().c_str());
-  OdDgImageReferenceFramePtr f = odDgCreateImageReferenceFrame(db.get(), model, path, 300);
+  OdSmartPtr<OdDgRasterFrame> f = odDgCreateImageReferenceFrame(db.get(), model, path, 300);
   ASSERT_FALSE(f.isNull());
   // The page is rendered at the resolution the frame's pixel size assumes.
   ASSERT_EQ(g_pdf.conversions.size(), 1u);
   EXPECT_EQ(g_pdf.conversions[0].dpi, 300);
-  ASSERT_NE(f->image(), nullptr);
-  EXPECT_EQ(f->image()->pixelWidth(), 2550u);
-  EXPECT_EQ(f->image()->pixelHeight(), 3300u);
+  ASSERT_NE(f->getImage(), nullptr);
+  EXPECT_EQ(f->getImage()->pixelWidth(), 2550u);
+  EXPECT_EQ(f->getImage()->pixelHeight(), 3300u);
   // 612 x 792 points are 215.9 x 279.4 mm.
-  EXPECT_NEAR(f->extent.x, 215.9, 1e-9);
-  EXPECT_NEAR(f->extent.y, 279.4, 1e-9);
+  EXPECT_NEAR(f->getExtent().x, 215.9, 1e-9);
+  EXPECT_NEAR(f->getExtent().y, 279.4, 1e-9);
+  OdGePoint3d origin;
+  OdGeVector3d xAxis, yAxis;
+  f->getOrientation(origin, xAxis, yAxis);
   const double p = 25.4 / 72;
-  EXPECT_NEAR(f->cache.pixelScale(0, 612, f->xAxis, f->frame.get(), p), 1.0, 1e-12);
+  EXPECT_NEAR(f->imageCache().pixelScale(0, 612, xAxis, f.get(), p), 1.0, 1e-12);
 
   // The viewport drawing covers the frame's extent with the whole page.
   Recorder view;
@@ -827,10 +830,16 @@ TEST_F(RasterImages, AnImageReferenceFrameLaysAPdfPageAtThePagesOwnSize)
   f->viewportDraw(&view);
   ASSERT_EQ(view.images.size(), 1u);
   const Recorder::Image& drawn = view.images[0];
-  EXPECT_TRUE(drawn.origin.isEqualTo(f->origin, OdGeTol(1e-9)));
-  EXPECT_NEAR(drawn.u.length() * drawn.image->pixelWidth(), f->extent.x, 1e-9);
-  EXPECT_NEAR(drawn.v.length() * drawn.image->pixelHeight(), f->extent.y, 1e-9);
-  EXPECT_TRUE(view.polylines.empty());
+  EXPECT_TRUE(drawn.origin.isEqualTo(origin, OdGeTol(1e-9)));
+  EXPECT_NEAR(drawn.u.length() * drawn.image->pixelWidth(), f->getExtent().x, 1e-9);
+  EXPECT_NEAR(drawn.v.length() * drawn.image->pixelHeight(), f->getExtent().y, 1e-9);
+  // The frame draws itself: besides the page only its pick region, the
+  // page's rectangle, and no outline of its own.
+  ASSERT_EQ(view.polylines.size(), 1u);
+  ASSERT_EQ(view.polylines[0].size(), 5u);
+  const OdGePoint3d far = origin + OdGeVector3d(f->getExtent().x, f->getExtent().y, 0);
+  EXPECT_TRUE(view.polylines[0][0].isEqualTo(origin, OdGeTol(1e-6)));
+  EXPECT_TRUE(view.polylines[0][2].isEqualTo(far, OdGeTol(1e-6)));
 }
 
 TEST_F(RasterImages, AVisiblePartThatFallsOutsideThePageRectangleRendersNothing)

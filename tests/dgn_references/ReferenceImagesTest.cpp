@@ -71,6 +71,7 @@ struct Log
     OdGePoint3d origin;
     OdGeVector3d u, v;
     OdUInt32 w, h;
+    const OdGiRasterImage* image;
   };
   std::vector<Image> images;
 
@@ -113,7 +114,7 @@ public:
   void image(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v, const OdGiRasterImage* image,
              const OdGePoint2d*, OdUInt32) override
   {
-    log.images.push_back(Log::Image{origin, u, v, image->pixelWidth(), image->pixelHeight()});
+    log.images.push_back(Log::Image{origin, u, v, image->pixelWidth(), image->pixelHeight(), image});
   }
   void pushModelTransform(const OdGeMatrix3d& m) override { log.pushed(m); }
   void popModelTransform() override { log.popped(); }
@@ -202,21 +203,31 @@ TEST_F(ReferenceImages, AnImageFrameIsSizedByItsImageTheResolutionAndTheMasterUn
   mm.label = OdString("mm");
   model->setMasterUnit(mm);
 
-  OdDgImageReferenceFramePtr f = odDgCreateImageReferenceFrame(db.get(), model, path, 300);
+  OdSmartPtr<OdDgRasterFrame> f = odDgCreateImageReferenceFrame(db.get(), model, path, 300);
   ASSERT_FALSE(f.isNull());
-  ASSERT_FALSE(f->frame.isNull());
-  EXPECT_TRUE(f->frame->elementId().isNull());
-  EXPECT_EQ(f->fileName, OdString("site.tif"));
-  EXPECT_EQ(f->filePath, path);
-  EXPECT_FALSE(f->flag19);
-  EXPECT_FALSE(f->flag23);
-  EXPECT_EQ(f->viewBits, 0xFFu);
-  EXPECT_EQ(f->scanResolutionX, 300.0);
-  EXPECT_NEAR(f->xAxis.x, 0.0846667, 1e-7);
-  EXPECT_NEAR(f->yAxis.y, 0.0846667, 1e-7);
-  EXPECT_NEAR(f->extent.x, 169.333, 1e-3);
-  EXPECT_NEAR(f->extent.y, 84.667, 1e-3);
-  EXPECT_NEAR(f->origin.y, -99.99997, 1e-5);
+  // A raster frame that no database holds, with the host's defaults.
+  EXPECT_TRUE(f->elementId().isNull());
+  EXPECT_EQ(f->database(), db.get());
+  EXPECT_EQ(f->getFileName(), OdString("site.tif"));
+  EXPECT_EQ(f->getFullFileName(), path);
+  EXPECT_FALSE(f->getFrameSwitch1());
+  EXPECT_FALSE(f->isTransparent());
+  EXPECT_FALSE(f->isInverted());
+  for (OdUInt32 view = 0; view < 8; ++view)
+    EXPECT_TRUE(f->isViewOn(view)) << view;
+  EXPECT_TRUE(f->getScanResolution().isEqualTo(OdGePoint2d(300, 300)));
+  // The frame loaded its image, which it keeps.
+  const std::shared_ptr<OdGiRasterImage> image = f->getImage();
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->pixelWidth(), 2000u);
+  OdGePoint3d origin;
+  OdGeVector3d x, y;
+  f->getOrientation(origin, x, y);
+  EXPECT_NEAR(x.x, 0.0846667, 1e-7);
+  EXPECT_NEAR(y.y, 0.0846667, 1e-7);
+  EXPECT_NEAR(f->getExtent().x, 169.333, 1e-3);
+  EXPECT_NEAR(f->getExtent().y, 84.667, 1e-3);
+  EXPECT_NEAR(origin.y, -99.99997, 1e-5);
 
   // Without a host model the pixel size stays in metres; without an image
   // the frame is 100 by 100 pixels.
@@ -231,14 +242,15 @@ TEST_F(ReferenceImages, AnImageFrameIsSizedByItsImageTheResolutionAndTheMasterUn
   };
   for (const auto& c : cases)
   {
-    OdDgImageReferenceFramePtr g = odDgCreateImageReferenceFrame(db.get(), c.host, c.path, 300);
-    EXPECT_NEAR(g->xAxis.x, c.pixel, 1e-12);
-    EXPECT_NEAR(g->extent.x, c.w * c.pixel, 1e-9);
-    EXPECT_NEAR(g->extent.y, c.h * c.pixel, 1e-9);
-    EXPECT_NEAR(g->origin.y, -1.181102 * c.h * c.pixel, 1e-9);
+    OdSmartPtr<OdDgRasterFrame> g = odDgCreateImageReferenceFrame(db.get(), c.host, c.path, 300);
+    g->getOrientation(origin, x, y);
+    EXPECT_NEAR(x.x, c.pixel, 1e-12);
+    EXPECT_NEAR(g->getExtent().x, c.w * c.pixel, 1e-9);
+    EXPECT_NEAR(g->getExtent().y, c.h * c.pixel, 1e-9);
+    EXPECT_NEAR(origin.y, -1.181102 * c.h * c.pixel, 1e-9);
   }
   // A backslashed path keeps its last part as the name.
-  EXPECT_EQ(odDgCreateImageReferenceFrame(db.get(), nullptr, OdString("C:\\maps\\x.tif"), 300)->fileName,
+  EXPECT_EQ(odDgCreateImageReferenceFrame(db.get(), nullptr, OdString("C:\\maps\\x.tif"), 300)->getFileName(),
             OdString("x.tif"));
 }
 
@@ -329,15 +341,22 @@ TEST_F(ReferenceImages, TheViewportDrawingShowsTheImageAndReusesTheFrameWhileThe
   EXPECT_EQ(first.log.depth, 0);
   const OdRxObjectPtr kept = a->getCachedDrawable();
   ASSERT_FALSE(kept.isNull());
-  OdDgImageReferenceFrame* frame = dynamic_cast<OdDgImageReferenceFrame*>(kept.get());
+  OdDgRasterFrame* frame = dynamic_cast<OdDgRasterFrame*>(kept.get());
   ASSERT_NE(frame, nullptr);
-  EXPECT_TRUE(near(first.log.images[0].origin, frame->origin));
-  EXPECT_NEAR(first.log.images[0].u.x * 20, frame->extent.x, 1e-9);
+  OdGePoint3d origin;
+  OdGeVector3d x, y;
+  frame->getOrientation(origin, x, y);
+  EXPECT_TRUE(near(first.log.images[0].origin, origin));
+  EXPECT_NEAR(first.log.images[0].u.x * 20, frame->getExtent().x, 1e-9);
+  // The frame's own image is what is drawn.
+  EXPECT_EQ(first.log.images[0].image, frame->getImage().get());
 
   ViewLog second;
   odDgViewportDrawImageReference(*a, model, &second);
   EXPECT_EQ(a->getCachedDrawable().get(), kept.get());
   ASSERT_EQ(second.log.images.size(), 1u);
+  // Decoded once: the second drawing shows the same image.
+  EXPECT_EQ(second.log.images[0].image, first.log.images[0].image);
 
   a->setFileName(OdString("other.tif"));
   ViewLog third;
@@ -346,14 +365,53 @@ TEST_F(ReferenceImages, TheViewportDrawingShowsTheImageAndReusesTheFrameWhileThe
   ASSERT_EQ(third.log.images.size(), 1u);
   EXPECT_EQ(third.log.images[0].w, 8u);
 
-  // A PDF file without a page renderer shows its frame's outline.
+  // A PDF file without a page renderer gives a frame without an image,
+  // which draws nothing (its extents still count its outline).
   std::ofstream(folder / "plan.pdf") << "%PDF-1.4\n";
   OdDgReferenceAttachmentHeaderPtr pdf = attach(OdString("plan.pdf"));
   ViewLog page;
   odDgViewportDrawImageReference(*pdf, model, &page);
   EXPECT_TRUE(page.log.images.empty());
-  ASSERT_EQ(page.log.polylines.size(), 1u);
-  EXPECT_EQ(page.log.polylines[0].size(), 5u);
+  EXPECT_TRUE(page.log.polylines.empty());
+  EXPECT_EQ(page.log.depth, 0);
+  WorldLog pageExtents;
+  EXPECT_TRUE(odDgWorldDrawImageReference(*pdf, model, &pageExtents));
+  ASSERT_EQ(pageExtents.log.polylines.size(), 1u);
+}
+
+TEST_F(ReferenceImages, TheImageFrameDrawsItselfInTheViewsItIsShownIn)
+{
+  writeBmp(folder / "site.tif", 20, 10);
+  OdDgReferenceAttachmentHeaderPtr a = attach(OdString("site.tif"));
+  a->setDisplayFlag(true);
+  OdDgViewGroupPtr group = OdDgViewGroup::cast(model->getViewGroup(true).openObject().get());
+  const OdDgElementId viewId = group->getViewIds().at(0);
+  OdDgElementPtr viewElement = db->openForWrite(viewId);
+  OdDgView* view = OdDgView::cast(viewElement.get()).get();
+  view->setViewFlagB(15, false);
+  const OdUInt32 index = view->getIndex();
+  ASSERT_LT(index, 8u);
+  OdSmartPtr<OdGiContextForDgDatabase> context(new OdRxObjectImpl<OdGiContextForDgDatabase>(), kOdRxAttach);
+  context->setDatabase(db.get());
+  context->setView(viewId);
+  const auto imagesDrawn = [&] {
+    ViewLog draw;
+    draw.drawContext = context.get();
+    a->viewportDraw(&draw);
+    EXPECT_EQ(draw.log.depth, 0);
+    return draw.log.images.size();
+  };
+  // The frame is shown in views 0 to 7.
+  EXPECT_EQ(imagesDrawn(), 1u);
+  OdSmartPtr<OdDgRasterFrame> frame = OdDgRasterFrame::cast(a->getCachedDrawable().get());
+  ASSERT_FALSE(frame.isNull());
+  // Its own switches decide: off in this view, it is not drawn there,
+  // unless the view shows every raster.
+  ASSERT_EQ(frame->setViewOn(index, false), eOk);
+  EXPECT_EQ(imagesDrawn(), 0u);
+  view->setViewFlagB(15, true);
+  EXPECT_EQ(imagesDrawn(), 1u);
+  EXPECT_EQ(a->getCachedDrawable().get(), frame.get());
 }
 
 TEST_F(ReferenceImages, ADwgAttachmentShowsNothingOnEitherRoad)

@@ -76,88 +76,41 @@ private:
 };
 
 // The attachment's kept frame for `path`, made anew when it was made for
-// another path.
-OdDgImageReferenceFramePtr frameFor(const OdDgReferenceAttachmentHeader& a, const OdDgModel* host,
-                                    const OdString& path)
+// another path. Two drawing threads check and replace it one at a time,
+// so they make one frame; the frame is drawn after the lock is let go.
+OdSmartPtr<OdDgRasterFrame> frameFor(const OdDgReferenceAttachmentHeader& a, const OdDgModel* host,
+                                     const OdString& path)
 {
   OdDgElementPoolLock lock(a.elementId(), a.database());
   OdRxObjectPtr held = a.getCachedDrawable();
-  OdDgImageReferenceFrame* frame = dynamic_cast<OdDgImageReferenceFrame*>(held.get());
-  if (frame && frame->filePath == path)
-    return OdDgImageReferenceFramePtr(frame);
-  OdDgImageReferenceFramePtr made = odDgCreateImageReferenceFrame(a.database(), host, path, kImageFrameResolution);
+  OdDgRasterFrame* frame = dynamic_cast<OdDgRasterFrame*>(held.get());
+  if (frame && frame->getFullFileName() == path)
+    return OdSmartPtr<OdDgRasterFrame>(frame);
+  OdSmartPtr<OdDgRasterFrame> made = odDgCreateImageReferenceFrame(a.database(), host, path, kImageFrameResolution);
   a.setCachedDrawable(OdRxObjectPtr(made.get()));
   return made;
 }
 
-// The reference units a DWG drawing leaves to its own file to say.
-constexpr int kDrawingDefinedUnits = 3;
-} // namespace
-
-OdDgRasterFrameSource OdDgImageReferenceFrame::source() const
+// The frame's outline: origin, along its first axis, both, its second.
+void frameCorners(const OdDgRasterFrame& frame, OdGePoint3d points[4])
 {
-  OdDgRasterFrameSource s;
-  s.fileName = fileName;
-  s.alternateFileName = filePath;
-  s.resolution = scanResolutionX;
-  s.origin = origin;
-  s.xAxis = xAxis;
-  s.yAxis = yAxis;
-  return s;
-}
-
-std::shared_ptr<OdGiRasterImage> OdDgImageReferenceFrame::image()
-{
-  // A PDF page is rendered at the frame's own resolution, which its pixel
-  // size assumes; at another the page would come out scaled by their ratio.
-  if (!cache.loadFailed && !cache.image)
-  {
-    const OdDgRasterFrameSource s = source();
-    cache.loadImage(database, nullptr, &s);
-  }
-  return cache.image;
-}
-
-void OdDgImageReferenceFrame::corners(OdGePoint3d points[4]) const
-{
-  const OdGeVector3d x = xAxis.isZeroLength() ? xAxis : xAxis.normal();
-  const OdGeVector3d y = yAxis.isZeroLength() ? yAxis : yAxis.normal();
+  OdGePoint3d origin;
+  OdGeVector3d x, y;
+  frame.getOrientation(origin, x, y);
+  if (!x.isZeroLength())
+    x.normalize();
+  if (!y.isZeroLength())
+    y.normalize();
+  const OdGePoint2d extent = frame.getExtent();
   points[0] = origin;
   points[1] = origin + x * extent.x;
   points[2] = origin + x * extent.x + y * extent.y;
   points[3] = origin + y * extent.y;
 }
 
-void OdDgImageReferenceFrame::viewportDraw(OdGiViewportDraw* vd)
-{
-  if (!vd)
-    return;
-  std::shared_ptr<OdGiRasterImage> whole = image();
-  if (odDgImageFileExtension(filePath).makeUpper() == OdString("PDF"))
-  {
-    const OdDgRasterFrameSource placed = source();
-    OdGePoint3d at;
-    OdGeVector3d u, v;
-    std::shared_ptr<OdGiRasterImage> part =
-        whole ? cache.getVisiblePdfImage(vd, frame.get(), at, u, v, &placed) : std::shared_ptr<OdGiRasterImage>();
-    if (part)
-      vd->geometry().image(at, u, v, part.get(), nullptr, 0);
-    else if (!whole)
-    {
-      OdGePoint3d p[5];
-      corners(p);
-      p[4] = p[0];
-      vd->geometry().polyline(5, p, nullptr, nullptr, -1);
-    }
-    return;
-  }
-  if (!whole || whole->pixelWidth() == 0 || whole->pixelHeight() == 0)
-    return;
-  const OdGeVector3d x = xAxis.isZeroLength() ? xAxis : xAxis.normal();
-  const OdGeVector3d y = yAxis.isZeroLength() ? yAxis : yAxis.normal();
-  vd->geometry().image(origin, x * (extent.x / whole->pixelWidth()), y * (extent.y / whole->pixelHeight()),
-                       whole.get(), nullptr, 0);
-}
+// The reference units a DWG drawing leaves to its own file to say.
+constexpr int kDrawingDefinedUnits = 3;
+} // namespace
 
 OdGeMatrix3d odDgImageReferencePlacement(const OdDgReferenceAttachmentHeader& a)
 {
@@ -178,22 +131,19 @@ bool odDgFindImageReferenceFile(const OdDgReferenceAttachmentHeader& a, OdString
   return odDgImageSourceKind(path) != OdDgImageSourceKind::kNone;
 }
 
-OdDgImageReferenceFramePtr odDgCreateImageReferenceFrame(OdDgDatabase* database, const OdDgModel* host,
-                                                         const OdString& path, double resolution)
+OdSmartPtr<OdDgRasterFrame> odDgCreateImageReferenceFrame(OdDgDatabase* database, const OdDgModel* host,
+                                                          const OdString& path, double resolution)
 {
   OdRxClass* cls = OdDgRasterFrame::desc();
   if (!cls)
     throw OdError(OdResult(255));
-  OdDgImageReferenceFramePtr made = OdRxObjectImpl<OdDgImageReferenceFrame>::createObject();
-  made->frame = OdDgRasterFrame::cast(cls->create().get());
-  if (made->frame.isNull())
+  OdSmartPtr<OdDgRasterFrame> made = OdDgRasterFrame::cast(cls->create().get());
+  if (made.isNull())
     throw OdError(OdResult(255));
-  made->database = database;
+  // The frame takes the database's defaults but is never added to it: it
+  // lives only as long as the attachment's cache or a drawing holds it.
   if (database)
-  {
-    made->frame->setDatabase(database);
-    made->frame->setDatabaseDefaults(database, false);
-  }
+    made->setDatabaseDefaults(database, false);
   std::wstring bare = path.toStdWString();
   for (wchar_t& ch : bare)
     if (ch == L'\\')
@@ -201,29 +151,29 @@ OdDgImageReferenceFramePtr odDgCreateImageReferenceFrame(OdDgDatabase* database,
   const std::size_t slash = bare.find_last_of(L'/');
   if (slash != std::wstring::npos)
     bare = bare.substr(slash + 1);
-  made->fileName = OdString(bare);
-  made->filePath = path;
-  made->interfaceSwitch = false;
-  made->flag19 = false;
-  made->flag23 = false;
-  made->viewBits = 0xFF;
-  made->scanResolutionX = made->scanResolutionY = resolution;
+  // The frame searches its image as any raster file: by its bare name,
+  // then by the path found.
+  made->setFileName(OdString(bare));
+  made->setFullFileName(path);
+  made->setFrameSwitch1(false);
+  made->setTransparent(false);
+  made->setInverted(false);
+  for (OdUInt32 view = 0; view < 8; ++view)
+    made->setViewOn(view, true);
+  // A PDF page is rendered at the frame's own resolution, which the pixel
+  // size assumes; at another the page would come out scaled by their ratio.
+  made->setScanResolution(OdGePoint2d(resolution, resolution));
   double f = 25.4 / resolution / 1000.0;
   if (host)
   {
     const UnitDefinition master = host->getMasterUnit();
     f = f * master.numerator / master.denominator;
   }
-  // The frame searches its image as any raster file: by its bare name,
-  // then by the path found.
-  made->cache.setFileNames(made->fileName, made->filePath);
-  std::shared_ptr<OdGiRasterImage> image = made->image();
+  const std::shared_ptr<OdGiRasterImage> image = made->getImage();
   const double w = image && image->pixelWidth() ? image->pixelWidth() : 100.0;
   const double h = image && image->pixelHeight() ? image->pixelHeight() : 100.0;
-  made->origin = OdGePoint3d(0, kImageDrop * h * f, 0);
-  made->xAxis = OdGeVector3d(f, 0, 0);
-  made->yAxis = OdGeVector3d(0, f, 0);
-  made->extent = OdGePoint2d(w * f, h * f);
+  made->setOrientation(OdGePoint3d(0, kImageDrop * h * f, 0), OdGeVector3d(f, 0, 0), OdGeVector3d(0, f, 0));
+  made->setExtent(OdGePoint2d(w * f, h * f));
   return made;
 }
 
@@ -234,11 +184,11 @@ bool odDgWorldDrawImageReference(const OdDgReferenceAttachmentHeader& a, const O
   if (!found || !wd || wd->regenType() != kExtentsRegen)
     return found;
   PlacedClip placed(a, odDgImageReferencePlacement(a), *wd, wd->geometry());
-  OdDgImageReferenceFramePtr frame = frameFor(a, host, path);
+  OdSmartPtr<OdDgRasterFrame> frame = frameFor(a, host, path);
   if (!frame.isNull())
   {
     OdGePoint3d p[4];
-    frame->corners(p);
+    frameCorners(*frame, p);
     wd->geometry().polyline(4, p, nullptr, nullptr, -1);
   }
   return true;
@@ -251,7 +201,9 @@ void odDgViewportDrawImageReference(const OdDgReferenceAttachmentHeader& a, cons
   if (!vd || !odDgFindImageReferenceFile(a, path))
     return;
   PlacedClip placed(a, odDgImageReferencePlacement(a), *vd, vd->geometry());
-  OdDgImageReferenceFramePtr frame = frameFor(a, host, path);
+  OdSmartPtr<OdDgRasterFrame> frame = frameFor(a, host, path);
+  // The frame draws itself as any drawable: its view switches, level,
+  // colours and clips as a raster frame has them.
   if (!frame.isNull())
     frame->viewportDraw(vd);
 }

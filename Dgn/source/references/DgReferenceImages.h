@@ -24,38 +24,6 @@ class OdGiContextForDgDatabase;
 class OdGiViewportDraw;
 class OdGiWorldDraw;
 
-// The frame made for an image reference: the raster frame element, which
-// joins no database, with its settings, its own image cache and its
-// drawing.
-class OdDgImageReferenceFrame : public OdRxObject
-{
-public:
-  OdSmartPtr<OdDgRasterFrame> frame;
-  OdDgDatabase* database = nullptr;
-  // The found path's bare name (slashes for backslashes, cut after the
-  // last) and the path as found.
-  OdString fileName, filePath;
-  bool interfaceSwitch = false, flag19 = false, flag23 = false;
-  // Displayed in views 0 to 7, one bit each.
-  OdUInt32 viewBits = 0xFF;
-  double scanResolutionX = 0, scanResolutionY = 0;
-  // Orientation: the origin and one pixel along each axis; the extent.
-  OdGePoint3d origin;
-  OdGeVector3d xAxis, yAxis;
-  OdGePoint2d extent;
-  RasterImageCache cache;
-
-  // The image, loaded through the cache on first use.
-  std::shared_ptr<OdGiRasterImage> image();
-  // What the frame gives its image: its names, resolution and placement.
-  OdDgRasterFrameSource source() const;
-  // The four corners: origin, along the first axis, both, the second.
-  void corners(OdGePoint3d points[4]) const;
-  // Draws the image over the extent (a PDF page: its visible part); a PDF
-  // page that cannot be rendered shows its outline.
-  void viewportDraw(OdGiViewportDraw* vd);
-};
-typedef OdSmartPtr<OdDgImageReferenceFrame> OdDgImageReferenceFramePtr;
 
 // True when the attachment is settled (drawn by the extension, or nothing
 // to do); false when it may be an image or PDF attachment (no referenced
@@ -77,11 +45,16 @@ void odDgViewportDrawImageReference(const OdDgReferenceAttachmentHeader& attachm
 // The path found for the attachment's file name (else its full file name)
 // and whether it is a PDF file or an image the raster services read.
 bool odDgFindImageReferenceFile(const OdDgReferenceAttachmentHeader& attachment, OdString& path);
-// A new frame for `path` at `resolution` dots per inch, with the database
-// defaults of `database`; `host` (may be null) gives the master unit.
-// OdError(255) when the raster frame class is not registered.
-OdDgImageReferenceFramePtr odDgCreateImageReferenceFrame(OdDgDatabase* database, const OdDgModel* host,
-                                                         const OdString& path, double resolution);
+// A new raster frame for `path` at `resolution` dots per inch, with the
+// database defaults of `database` but joining no database: named by the
+// path's last part (its file name) and the path itself (its full file
+// name), shown in views 0 to 7, one image pixel wide per pixel size, its
+// image loaded through the frame (100 by 100 pixels when none loads).
+// `host` (may be null) gives the master unit. The attachment keeps it as
+// its cached drawable, so the image is decoded once, and lets it draw
+// itself. OdError(255) when the raster frame class is not registered.
+OdSmartPtr<OdDgRasterFrame> odDgCreateImageReferenceFrame(OdDgDatabase* database, const OdDgModel* host,
+                                                          const OdString& path, double resolution);
 // The placement of an image attachment: its scale (1 when next to 0), its
 // transformation, then the move to its master origin.
 OdGeMatrix3d odDgImageReferencePlacement(const OdDgReferenceAttachmentHeader& attachment);
