@@ -6,7 +6,6 @@
 #include "OdError.h"
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
-#include "OdRxObjectImpl.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgElement.h"
