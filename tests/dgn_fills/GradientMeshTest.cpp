@@ -249,6 +249,7 @@ TEST_F(GradientMeshOfShapes, ALimitedMeshStaysWhereTheHeldOneIsAsFine)
     if (!c.built)
     {
       EXPECT_EQ(held.vertices.size(), 1u) << "the held mesh is left as it was";
+      EXPECT_TRUE(held.limited) << "the length asked for was limited";
       continue;
     }
     EXPECT_EQ(held.limited, c.limited);

@@ -309,9 +309,13 @@ bool odDgMeshGradientBoundary(const std::vector<OdGePoint3d>& points, const std:
   if (limited)
   {
     edge = size / kMaxEdgesAcross;
-    // The mesh held is as fine as this one would be: it stays.
+    // The mesh held is as fine as this one would be: it stays, and it is
+    // told that the length asked for was limited.
     if (mesh.edgeLength > 0.0 && !(edge < mesh.edgeLength))
+    {
+      mesh.limited = true;
       return false;
+    }
   }
 
   // Each area: the outside counter-clockwise, the holes clockwise, joined

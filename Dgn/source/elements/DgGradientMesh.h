@@ -99,7 +99,8 @@ OdCmEntityColor odDgGradientColorAt(const OdDgGradientFill& gradient, double u, 
 // boundary's largest span where that is longer (also where maxEdgeLength
 // is no usable length): the mesh is then limited, and when the mesh held
 // so far (the edgeLength `mesh` comes with, 0 without one) is no coarser
-// than that thirtieth, the answer is false with `mesh` as it was. Every
+// than that thirtieth, the answer is false with `mesh` as it was but for
+// its limited flag, which is set. Every
 // edge of the triangles is marked invisible. `threeD` says the boundary is
 // a 3D element's.
 bool odDgMeshGradientBoundary(const std::vector<OdGePoint3d>& points, const std::vector<OdInt32>& faceList,
