@@ -26,7 +26,10 @@
 #include "OdError.h"
 #include "OdGiGeometry.h"
 #include "OdRxObjectImpl.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
+#include "../dgn_testkit/DgSharedCellBuild.h"
 #include "../dgn_testkit/ElementFixtures.h"
+#include "geometry/DgArcElements.h"
 
 namespace
 {
@@ -182,7 +185,7 @@ TEST_F(GradientMeshOfShapes, ColoursFollowTheGradientsKindOverItsUnitSquare)
   {
     SCOPED_TRACE(c.what);
     OdDgGradientMeshCache mesh;
-    ASSERT_TRUE(odDgTriangulateClosedGradient(*c.boundary, 0.5, mesh));
+    ASSERT_TRUE(odDgTriangulateClosedGradient(*c.boundary, nullptr, 0.5, mesh));
     ASSERT_EQ(mesh.vertexColors.size(), mesh.vertices.size());
     for (const Case::At& a : c.at)
       EXPECT_EQ(redAt(mesh, a.x, a.y), a.red) << a.x << ", " << a.y;
@@ -200,7 +203,7 @@ TEST_F(GradientMeshOfShapes, EdgesKeepToTheLengthAskedWithinAThirtiethOfTheBound
   {
     SCOPED_TRACE(c.asked);
     OdDgGradientMeshCache mesh;
-    ASSERT_TRUE(odDgTriangulateClosedGradient(*square, c.asked, mesh));
+    ASSERT_TRUE(odDgTriangulateClosedGradient(*square, nullptr, c.asked, mesh));
     const double longest = longestEdge(mesh.vertices, mesh.faceList);
     EXPECT_LE(longest, c.kept + 1e-9);
     EXPECT_GT(longest, c.kept / 2) << "not split further than needed";
@@ -216,7 +219,7 @@ TEST_F(GradientMeshOfShapes, ALimitedMeshStaysWhereTheHeldOneIsAsFine)
   // 100 units across: a length of 1 is limited to 100 / 30.
   const OdDgElementPtr square = shape<OdDgShape2d>(100, 100, gradient(1));
   OdDgGradientMeshCache mesh;
-  ASSERT_TRUE(odDgTriangulateClosedGradient(*square, 1.0, mesh));
+  ASSERT_TRUE(odDgTriangulateClosedGradient(*square, nullptr, 1.0, mesh));
   EXPECT_TRUE(mesh.limited);
   EXPECT_DOUBLE_EQ(mesh.edgeLength, 100.0 / 30.0);
   std::size_t indexes = 0;
@@ -245,7 +248,7 @@ TEST_F(GradientMeshOfShapes, ALimitedMeshStaysWhereTheHeldOneIsAsFine)
     OdDgGradientMeshCache held;
     held.vertices = {OdGePoint3d(0, 0, 0)};
     held.edgeLength = c.held;
-    EXPECT_EQ(odDgTriangulateClosedGradient(*square, c.asked, held), c.built);
+    EXPECT_EQ(odDgTriangulateClosedGradient(*square, nullptr, c.asked, held), c.built);
     if (!c.built)
     {
       EXPECT_EQ(held.vertices.size(), 1u) << "the held mesh is left as it was";
@@ -288,7 +291,10 @@ TEST_F(GradientMeshOfShapes, TheDrawnShellHasEveryEdgeInvisible)
   const OdDgElementPtr square = shape<OdDgShape2d>(10, 10, gradient(1));
   EdgeGeometry geometry;
   dgel::RecordingTraits traits;
-  ASSERT_TRUE(odDgDrawGradientFill(*square, true, geometry, traits, 0.01, 1.0, &odDgTriangulateClosedGradient));
+  ASSERT_TRUE(odDgDrawGradientFill(*square, true, geometry, traits, 0.01, 1.0,
+                                   [](const OdDgElement& b, double t, OdDgGradientMeshCache& m) {
+                                     return odDgTriangulateClosedGradient(b, nullptr, t, m);
+                                   }));
   ASSERT_EQ(geometry.shells.size(), 1u);
   ASSERT_FALSE(geometry.shells[0].empty());
   EXPECT_EQ(std::count(geometry.shells[0].begin(), geometry.shells[0].end(), 0),
@@ -348,7 +354,7 @@ TEST_F(GradientMeshOfShapes, ACrossingOutlineFillsTheRegionsItEncloses)
     {OdGePoint2d(0, 0), OdGePoint2d(10, 10), OdGePoint2d(10, 0), OdGePoint2d(0, 10)}, gradient(1));
   ASSERT_TRUE(bowTie->isSelfIntersecting());
   OdDgGradientMeshCache mesh;
-  ASSERT_TRUE(odDgTriangulateClosedGradient(*bowTie, 0.5, mesh));
+  ASSERT_TRUE(odDgTriangulateClosedGradient(*bowTie, nullptr, 0.5, mesh));
   EXPECT_TRUE(everyVertexColoured(mesh));
   // Two triangles of 25 meeting at (5, 5).
   EXPECT_NEAR(meshArea(mesh.vertices, mesh.faceList), 50.0, 1e-6);
@@ -387,7 +393,7 @@ TEST_F(GradientMeshOfShapes, ACellsMembersMakeOneAreaByTheEvenOddRule)
       cell->appendMember(line.get());
     }
     OdDgGradientMeshCache mesh;
-    ASSERT_TRUE(odDgBuildGradientMesh(gradient(1), *cell, 0.5, mesh));
+    ASSERT_TRUE(odDgBuildGradientMesh(gradient(1), *cell, nullptr, 0.5, mesh));
     EXPECT_TRUE(everyVertexColoured(mesh));
     EXPECT_NEAR(meshArea(mesh.vertices, mesh.faceList), c.area, 1e-6);
   }
@@ -396,7 +402,7 @@ TEST_F(GradientMeshOfShapes, ACellsMembersMakeOneAreaByTheEvenOddRule)
   line->setEndPoint(OdGePoint2d(10, 0));
   lines->appendMember(line.get());
   OdDgGradientMeshCache none;
-  EXPECT_FALSE(odDgBuildGradientMesh(gradient(1), *lines, 0.5, none));
+  EXPECT_FALSE(odDgBuildGradientMesh(gradient(1), *lines, nullptr, 0.5, none));
   EXPECT_TRUE(none.vertices.empty());
 }
 
@@ -408,7 +414,7 @@ TEST_F(GradientMeshOfShapes, AnOutlineOfThousandsOfCornersIsFilled)
     SCOPED_TRACE(corners);
     const OdSmartPtr<OdDgShape2d> round = shape2d(roundOutline(corners, 100.0), gradient(1));
     OdDgGradientMeshCache mesh;
-    ASSERT_TRUE(odDgTriangulateClosedGradient(*round, 10.0, mesh));
+    ASSERT_TRUE(odDgTriangulateClosedGradient(*round, nullptr, 10.0, mesh));
     EXPECT_TRUE(everyVertexColoured(mesh));
     const double polygon = corners / 2.0 * 100.0 * 100.0 * std::sin(2 * OdPI / corners);
     EXPECT_NEAR(meshArea(mesh.vertices, mesh.faceList), polygon, 1e-6 * polygon);
@@ -476,8 +482,137 @@ TEST(GradientMesh, AnOutlineTooLargeToCutIsToldOncePerDrawing)
   for (int draw = 0; draw < 2; ++draw)
   {
     OdDgGradientMeshCache mesh;
-    EXPECT_FALSE(odDgTriangulateClosedGradient(*big, 10.0, mesh));
+    EXPECT_FALSE(odDgTriangulateClosedGradient(*big, nullptr, 10.0, mesh));
   }
   ASSERT_EQ(host->warnings.size(), 1u);
   EXPECT_NE(host->warnings[0].find("gradient"), std::string::npos);
+}
+
+namespace
+{
+OdGeQuaternion noTurn() { return OdGeQuaternion(1, 0, 0, 0); }
+
+// A circle of radius 10 about (5, 5) with a gradient, as the element kind
+// or cell named.
+OdDgElementPtr gradientCircle(const std::string& kind, const OdDgGradientFill& g)
+{
+  OdDgElementPtr e;
+  if (kind == "3D ellipse")
+  {
+    OdSmartPtr<OdDgEllipse3d> c = OdDgEllipse3d::createObject();
+    c->setPrimaryAxis(10);
+    c->setSecondaryAxis(10);
+    c->setRotation(noTurn());
+    c->setOrigin(OdGePoint3d(5, 5, 0));
+    e = c.get();
+  }
+  else
+  {
+    OdSmartPtr<OdDgEllipse2d> c = OdDgEllipse2d::createObject();
+    c->setPrimaryAxis(10);
+    c->setSecondaryAxis(10);
+    c->setOrigin(OdGePoint2d(5, 5));
+    e = c.get();
+  }
+  if (kind != "cell of a 2D ellipse")
+  {
+    EXPECT_EQ(static_cast<OdDgGraphicsElement*>(e.get())->setGradient(g), eOk);
+    return e;
+  }
+  OdSmartPtr<OdDgCellHeader2d> cell = OdDgCellHeader2d::createObject();
+  cell->appendMember(e.get());
+  EXPECT_EQ(cell->setGradient(g), eOk);
+  return OdDgElementPtr(cell.get());
+}
+
+struct Outline
+{
+  std::size_t points = 0; // the shell's points on the circle
+  double sagitta = 0.0;   // the deepest chord between two of them
+};
+
+// The outline a drawn gradient shell follows, in model units (the world's
+// divided by `scale`): its points on the circle (the triangles' split
+// points lie inside it) and the widest gap between them as the depth of its
+// chord. With `push`, the drawing is under that scale as a scaled nesting
+// draws its members.
+Outline drawnOutline(const OdDgElement& element, double deviation, double scale, bool push = true)
+{
+  dgntest::RecordingDraw draw;
+  draw.setDeviation(deviation);
+  if (push && scale != 1.0)
+    draw.geometry().pushModelTransform(OdGeMatrix3d::scaling(scale));
+  element.worldDraw(&draw);
+  Outline out;
+  std::vector<double> angles;
+  for (const dgntest::DrawnPrimitive& p : draw.drawn())
+  {
+    if (p.kind != "shell")
+      continue;
+    for (const OdGePoint3d& world : p.points)
+    {
+      const OdGeVector3d d = OdGePoint3d(world.x / scale, world.y / scale, world.z / scale) - OdGePoint3d(5, 5, 0);
+      if (std::fabs(d.length() - 10.0) < 1e-9)
+        angles.push_back(std::atan2(d.y, d.x));
+    }
+    break;
+  }
+  std::sort(angles.begin(), angles.end());
+  angles.erase(std::unique(angles.begin(), angles.end(), [](double a, double b) { return b - a < 1e-12; }),
+               angles.end());
+  out.points = angles.size();
+  if (angles.size() < 3)
+    return out;
+  double gap = angles.front() + 2 * OdPI - angles.back();
+  for (std::size_t i = 1; i < angles.size(); ++i)
+    gap = std::max(gap, angles[i] - angles[i - 1]);
+  out.sagitta = 10.0 * (1.0 - std::cos(gap / 2));
+  return out;
+}
+} // namespace
+
+// A curved gradient outline is followed at the drawing's deviation, not at
+// the mesh's edge length (fifty deviations): no chord of it lies farther
+// from the curve. Under a scaled nesting the deviation is scaled as the
+// element's own drawing scales it: the outline then has the points of one
+// followed at the scaled deviation.
+TEST_F(GradientMeshOfShapes, ACurvedOutlineIsFollowedAtTheDrawingsDeviation)
+{
+  for (const char* kind : {"2D ellipse", "3D ellipse", "cell of a 2D ellipse"})
+  {
+    SCOPED_TRACE(kind);
+    const Outline plain = drawnOutline(*gradientCircle(kind, gradient(1)), 0.01, 1.0);
+    ASSERT_GT(plain.points, 8u) << "a gradient shell along the circle";
+    EXPECT_LE(plain.sagitta, 0.01 + 1e-12);
+    EXPECT_GT(plain.sagitta, 0.01 / 4) << "not followed finer than asked";
+
+    const Outline scaled = drawnOutline(*gradientCircle(kind, gradient(1)), 0.01, 2.0);
+    const Outline atScaled = drawnOutline(*gradientCircle(kind, gradient(1)), 0.02, 1.0);
+    EXPECT_EQ(scaled.points, atScaled.points);
+    EXPECT_LT(scaled.points, plain.points);
+    EXPECT_LE(scaled.sagitta, 0.02 + 1e-12);
+  }
+}
+
+// A gradient element of a shared cell placed at twice its size: the
+// reference draws its definition under its scale, and the outline follows
+// the deviation scaled with it.
+TEST_F(GradientMeshOfShapes, AGradientInAScaledSharedCellFollowsTheScaledDeviation)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgSharedCellDefinitionPtr def = dgntest::addSharedCellDefinition(*db, L"G");
+  const OdDgElementPtr circle = gradientCircle("3D ellipse", gradient(1));
+  def->add(circle.get());
+  OdDgSharedCellReferencePtr ref = dgntest::addSharedCellReference(*db, *db->modelAt(0), L"G");
+  ref->setOrigin(OdGePoint3d::kOrigin);
+  ASSERT_EQ(ref->setTransformation(OdGeMatrix3d::scaling(2.0)), eOk);
+
+  const Outline inCell = drawnOutline(*ref, 0.01, 2.0, false);
+  const Outline atScaled = drawnOutline(*gradientCircle("3D ellipse", gradient(1)), 0.02, 1.0);
+  ASSERT_GT(inCell.points, 8u) << "a gradient shell along the placed circle";
+  EXPECT_EQ(inCell.points, atScaled.points);
+  EXPECT_LE(inCell.sagitta, 0.02 + 1e-12);
+  EXPECT_LT(inCell.points, drawnOutline(*gradientCircle("3D ellipse", gradient(1)), 0.01, 1.0).points);
 }

@@ -18,7 +18,8 @@
 #include "levels/DgElementDrawSymbology.h"
 
 // DgCellDrawGradient.cpp
-bool odDgTriangulateCellGradient(const OdDgElement& boundary, double tolerance, OdDgGradientMeshCache& mesh);
+bool odDgTriangulateCellGradient(const OdDgElement& boundary, const OdGiCommonDraw* context, double tolerance,
+                                 OdDgGradientMeshCache& mesh);
 
 namespace
 {
@@ -98,10 +99,15 @@ bool OdDgCellHeaderElement::subWorldDraw(OdGiWorldDraw* wd) const
       gradient = !leaf.isNull() && leaf->getFillType() == 2;
     }
     bool outline = false;
+    // The members' outlines are followed at the drawing's deviation, the
+    // mesh's edges at a length of the view's.
+    const OdDgGradientMeshBuilder triangulate = [wd](const OdDgElement& boundary, double tolerance,
+                                                     OdDgGradientMeshCache& mesh) {
+      return odDgTriangulateCellGradient(boundary, wd, tolerance, mesh);
+    };
     if (gradient &&
         odDgDrawFillGradient(const_cast<OdDgCellHeaderElement&>(*this), true, wd->geometry(), wd->subEntityTraits(),
-                             wd->deviation(kOdGiMaxDevForCurve, getOrigin()), 1.0, &odDgTriangulateCellGradient,
-                             outline))
+                             wd->deviation(kOdGiMaxDevForCurve, getOrigin()), 1.0, triangulate, outline))
       return OdDgGraphicsElement::subWorldDraw(wd);
     if (hole && odDgRunGroupedHoleCellDrawer(*this, wd, m_groupedHoleDrawOption))
       return OdDgGraphicsElement::subWorldDraw(wd);

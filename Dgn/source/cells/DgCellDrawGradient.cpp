@@ -9,9 +9,11 @@
 #include "elements/DgGradientFill.h"
 #include "geometry/DgGradientBoundary.h"
 
-// Builds the coloured mesh of a cell's gradient at the tolerance; false
-// when the members give no usable planar outline.
-bool odDgTriangulateCellGradient(const OdDgElement& boundary, double tolerance, OdDgGradientMeshCache& mesh)
+// Builds the coloured mesh of a cell's gradient at the tolerance, the
+// members' outlines followed at the deviation of `context`; false when the
+// members give no usable planar outline.
+bool odDgTriangulateCellGradient(const OdDgElement& boundary, const OdGiCommonDraw* context, double tolerance,
+                                 OdDgGradientMeshCache& mesh)
 {
   const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(&boundary);
   if (!cell)
@@ -19,5 +21,5 @@ bool odDgTriangulateCellGradient(const OdDgElement& boundary, double tolerance, 
   OdSmartPtr<OdDgElement> source = odDgGradientFillSource(boundary, true);
   if (source.isNull())
     return false;
-  return odDgBuildGradientMesh(source->getGradient(), boundary, tolerance, mesh);
+  return odDgBuildGradientMesh(source->getGradient(), boundary, context, tolerance, mesh);
 }

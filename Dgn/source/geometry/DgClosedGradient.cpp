@@ -14,11 +14,12 @@
 #include "geometry/DgComplexElements.h"
 #include "levels/DgElementDrawSymbology.h"
 
-bool odDgTriangulateClosedGradient(const OdDgElement& boundary, double tolerance, OdDgGradientMeshCache& mesh)
+bool odDgTriangulateClosedGradient(const OdDgElement& boundary, const OdGiCommonDraw* context, double tolerance,
+                                   OdDgGradientMeshCache& mesh)
 {
   if (boundary.getFillType() != 2)
     return false;
-  return odDgBuildGradientMesh(boundary.getGradient(), boundary, tolerance, mesh);
+  return odDgBuildGradientMesh(boundary.getGradient(), boundary, context, tolerance, mesh);
 }
 
 bool odDgDrawClosedGradient(const OdDgElement& element, OdGiWorldDraw* wd, bool& outline)
@@ -38,9 +39,14 @@ bool odDgDrawClosedGradient(const OdDgElement& element, OdGiWorldDraw* wd, bool&
   else
     odDgGetElementStartPoint(&element, at);
   // The cache is the element's drawing state, not its data: drawing a
-  // const element may fill it.
+  // const element may fill it. The mesh's edge length comes of the view's
+  // deviation; the outline is followed at the drawing's own.
+  const OdDgGradientMeshBuilder triangulate = [wd](const OdDgElement& boundary, double tolerance,
+                                                   OdDgGradientMeshCache& mesh) {
+    return odDgTriangulateClosedGradient(boundary, wd, tolerance, mesh);
+  };
   return odDgDrawFillGradient(const_cast<OdDgElement&>(element), true, wd->geometry(), wd->subEntityTraits(),
-                              wd->deviation(kOdGiMaxDevForCurve, at), 1.0, &odDgTriangulateClosedGradient, outline);
+                              wd->deviation(kOdGiMaxDevForCurve, at), 1.0, triangulate, outline);
 }
 
 bool odDgIsClosedAreaFilled(OdGiWorldDraw* wd)

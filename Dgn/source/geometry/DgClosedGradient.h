@@ -6,14 +6,17 @@
 
 #include "elements/DgElement.h"
 
+class OdGiCommonDraw;
 class OdGiWorldDraw;
 struct OdDgGradientMeshCache;
 
-// The coloured mesh of the element's gradient at the tolerance; false for
+// The coloured mesh of the element's gradient at the tolerance, its outline
+// followed at the deviation of `context` (odDgBuildGradientMesh); false for
 // an element that is no shape, complex shape, ellipse or B-spline curve,
 // has no gradient, or whose outline gives no planar area (too few points,
 // more than the cap, an outline that crosses itself).
-bool odDgTriangulateClosedGradient(const OdDgElement& boundary, double tolerance, OdDgGradientMeshCache& mesh);
+bool odDgTriangulateClosedGradient(const OdDgElement& boundary, const OdGiCommonDraw* context, double tolerance,
+                                   OdDgGradientMeshCache& mesh);
 
 // Draws the element's gradient fill when it has one and the drawing is not
 // for extents; `outline` receives the gradient's outline flag. False when

@@ -18,11 +18,32 @@
 #include "geometry/DgBSplineCurveRecord.h"
 #include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"
+#include "symbology/DgDrawUtilities.h"
 
 namespace
 {
 // Cells within cells: deeper nesting than this is passed over.
 constexpr int kMaxNesting = 64;
+
+// The outline is followed at the drawing's deviation at a point of it, in
+// the element's own units: a scaled nesting scales it too.
+double deviationAt(const OdGiCommonDraw* context, const OdGePoint3d& at)
+{
+  return computeScaledDeviation(context, kOdGiMaxDevForCurve, at);
+}
+
+OdGePoint3d asPoint3d(const OdGePoint3d& p) { return p; }
+OdGePoint3d asPoint3d(const OdGePoint2d& p) { return OdGePoint3d(p.x, p.y, 0.0); }
+
+template <class Point, class Curve> OdGePoint3d firstControlPointOf(const Curve& curve)
+{
+  Point control;
+  if (curve.numControlPoints() > 0 && curve.getControlPointAt(0, control) == eOk)
+    return asPoint3d(control);
+  return OdGePoint3d::kOrigin;
+}
+OdGePoint3d firstControlPoint(const OdDgBSplineCurve2d& c) { return firstControlPointOf<OdGePoint2d>(c); }
+OdGePoint3d firstControlPoint(const OdDgBSplineCurve3d& c) { return firstControlPointOf<OdGePoint3d>(c); }
 
 void widen(const OdGePoint3d& p, OdGePoint3d& lo, OdGePoint3d& hi)
 {
@@ -81,14 +102,22 @@ void appendShell(const Points& shellPoints, const std::vector<OdInt32>& shellFac
 }
 
 template <class Shape>
-bool collectShape(const Shape& shape, double deviation, bool flat, std::vector<OdGePoint3d>& points,
+bool collectShape(const Shape& shape, const OdGiCommonDraw* context, bool flat, std::vector<OdGePoint3d>& points,
                   std::vector<OdInt32>& faceList, OdGePoint3d& lo, OdGePoint3d& hi)
 {
   if (shape.isSelfIntersecting())
   {
+    // A 2D shape's regions are cut exactly; a 3D one's at the deviation at
+    // its first vertex.
+    double deviation = 0.0;
+    if (!flat)
+    {
+      const std::vector<OdGePoint3d> vertices = shape.getVertices3d();
+      deviation = vertices.empty() ? 1e-6 : deviationAt(context, vertices.front());
+    }
     std::vector<OdGePoint3d> shellPoints;
     std::vector<OdInt32> shellFaces;
-    if (shape.getFillContours(shellPoints, shellFaces, flat ? 0.0 : deviation) && !shellFaces.empty() &&
+    if (shape.getFillContours(shellPoints, shellFaces, deviation) && !shellFaces.empty() &&
         !shellPoints.empty())
     {
       if (flat)
@@ -103,15 +132,19 @@ bool collectShape(const Shape& shape, double deviation, bool flat, std::vector<O
 }
 
 template <class Curve>
-bool collectCurve(const Curve& curve, const OdDgElement& element, double deviation, bool flat,
+bool collectCurve(const Curve& curve, const OdDgElement& element, const OdGiCommonDraw* context, bool flat,
                   std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faceList, OdGePoint3d& lo, OdGePoint3d& hi)
 {
+  // The deviation is asked at the first control point, the origin without
+  // one.
+  const OdGePoint3d first = firstControlPoint(curve);
   const OdDgBSplineCurveImpl& impl = curve.impl();
   if (curve.getClosedFlag() && impl.isSelfIntersecting())
   {
     OdGePoint3dArray shellPoints;
     std::vector<OdInt32> shellFaces;
-    if (impl.getFillShell(shellPoints, shellFaces, deviation) && !shellFaces.empty() && !shellPoints.isEmpty())
+    if (impl.getFillShell(shellPoints, shellFaces, deviationAt(context, first)) && !shellFaces.empty() &&
+        !shellPoints.isEmpty())
     {
       std::vector<OdGePoint3d> flatPoints(shellPoints.begin(), shellPoints.end());
       if (flat)
@@ -121,18 +154,21 @@ bool collectCurve(const Curve& curve, const OdDgElement& element, double deviati
       return true;
     }
   }
+  // The curve itself is followed at the deviation at its start.
+  OdGePoint3d start = first;
+  odDgGetElementStartPoint(&element, start);
   std::vector<OdGePoint3d> stroke;
-  if (!odDgStrokeCurveElement(&element, deviation, stroke))
+  if (!odDgStrokeCurveElement(&element, deviationAt(context, start), stroke))
     return false;
   appendLoop(stroke, flat, points, faceList, lo, hi);
   return true;
 }
 
-bool collect(const OdDgGradientFill& gradient, const OdDgElement& element, double deviation,
+bool collect(const OdDgGradientFill& gradient, const OdDgElement& element, const OdGiCommonDraw* context,
              std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faceList, OdGePoint3d& lo, OdGePoint3d& hi,
              bool& threeD, int depth);
 
-bool collectCell(const OdDgGradientFill& gradient, const OdDgCellHeaderElement& cell, double deviation,
+bool collectCell(const OdDgGradientFill& gradient, const OdDgCellHeaderElement& cell, const OdGiCommonDraw* context,
                  std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faceList, OdGePoint3d& lo, OdGePoint3d& hi,
                  bool& threeD, int depth)
 {
@@ -146,7 +182,7 @@ bool collectCell(const OdDgGradientFill& gradient, const OdDgCellHeaderElement& 
       continue;
     std::vector<OdGePoint3d> memberPoints;
     std::vector<OdInt32> memberFaces;
-    if (!collect(gradient, *member, deviation, memberPoints, memberFaces, lo, hi, threeD, depth + 1) ||
+    if (!collect(gradient, *member, context, memberPoints, memberFaces, lo, hi, threeD, depth + 1) ||
         memberPoints.size() <= 2)
       continue;
     for (std::size_t i = 0; i < memberFaces.size();)
@@ -166,26 +202,27 @@ bool collectCell(const OdDgGradientFill& gradient, const OdDgCellHeaderElement& 
   OdStaticRxObject<OdGiCreateClippedShellContours> collector;
   std::vector<OdGePoint3d> shellPoints;
   std::vector<OdInt32> shellFaces;
-  if (!odDgDrawWithComplexClipBoundary(collector, loops, nullptr, true, shellPoints, shellFaces, deviation) ||
+  if (!odDgDrawWithComplexClipBoundary(collector, loops, nullptr, true, shellPoints, shellFaces,
+                                       deviationAt(context, loops.front().front())) ||
       shellPoints.empty() || shellFaces.empty())
     return false;
   appendShell(shellPoints, shellFaces, points, faceList, lo, hi);
   return true;
 }
 
-bool collect(const OdDgGradientFill& gradient, const OdDgElement& element, double deviation,
+bool collect(const OdDgGradientFill& gradient, const OdDgElement& element, const OdGiCommonDraw* context,
              std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faceList, OdGePoint3d& lo, OdGePoint3d& hi,
              bool& threeD, int depth)
 {
   if (const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(&element))
-    return collectCell(gradient, *cell, deviation, points, faceList, lo, hi, threeD, depth);
+    return collectCell(gradient, *cell, context, points, faceList, lo, hi, threeD, depth);
   if (const OdDgShape2d* s2 = dynamic_cast<const OdDgShape2d*>(&element))
   {
     threeD = false;
-    return collectShape(*s2, deviation, true, points, faceList, lo, hi);
+    return collectShape(*s2, context, true, points, faceList, lo, hi);
   }
   if (const OdDgShape3d* s3 = dynamic_cast<const OdDgShape3d*>(&element))
-    return collectShape(*s3, deviation, false, points, faceList, lo, hi);
+    return collectShape(*s3, context, false, points, faceList, lo, hi);
   if (const OdDgComplexShape* chain = dynamic_cast<const OdDgComplexShape*>(&element))
   {
     threeD = chain->get3dFlag();
@@ -193,7 +230,7 @@ bool collect(const OdDgGradientFill& gradient, const OdDgElement& element, doubl
     if (!odDgGetElementStartPoint(&element, start))
       return false;
     std::vector<OdGePoint3d> stroke;
-    if (!chain->getStrokePoints(stroke, deviation))
+    if (!chain->getStrokePoints(stroke, deviationAt(context, start)))
       return false;
     appendLoop(stroke, !threeD, points, faceList, lo, hi);
     return true;
@@ -204,6 +241,7 @@ bool collect(const OdDgGradientFill& gradient, const OdDgElement& element, doubl
   {
     if (e2)
       threeD = false;
+    const double deviation = deviationAt(context, e2 ? asPoint3d(e2->getOrigin()) : e3->getOrigin());
     OdGePoint3dArray stroke;
     if (!(e2 ? e2->getStrokePoints(stroke, deviation) : e3->getStrokePoints(stroke, deviation)))
       return false;
@@ -213,10 +251,10 @@ bool collect(const OdDgGradientFill& gradient, const OdDgElement& element, doubl
   if (const OdDgBSplineCurve2d* c2 = dynamic_cast<const OdDgBSplineCurve2d*>(&element))
   {
     threeD = false;
-    return collectCurve(*c2, element, deviation, true, points, faceList, lo, hi);
+    return collectCurve(*c2, element, context, true, points, faceList, lo, hi);
   }
   if (const OdDgBSplineCurve3d* c3 = dynamic_cast<const OdDgBSplineCurve3d*>(&element))
-    return collectCurve(*c3, element, deviation, false, points, faceList, lo, hi);
+    return collectCurve(*c3, element, context, false, points, faceList, lo, hi);
   return false;
 }
 
@@ -230,15 +268,15 @@ bool firstWarning(const OdDgDatabase* database)
 }
 } // namespace
 
-bool odDgCollectGradientBoundary(const OdDgGradientFill& gradient, const OdDgElement& element, double deviation,
-                                 std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faceList, OdGePoint3d& lo,
-                                 OdGePoint3d& hi, bool& threeD)
+bool odDgCollectGradientBoundary(const OdDgGradientFill& gradient, const OdDgElement& element,
+                                 const OdGiCommonDraw* context, std::vector<OdGePoint3d>& points,
+                                 std::vector<OdInt32>& faceList, OdGePoint3d& lo, OdGePoint3d& hi, bool& threeD)
 {
-  return collect(gradient, element, deviation, points, faceList, lo, hi, threeD, 0);
+  return collect(gradient, element, context, points, faceList, lo, hi, threeD, 0);
 }
 
-bool odDgBuildGradientMesh(const OdDgGradientFill& gradient, const OdDgElement& element, double maxEdgeLength,
-                           OdDgGradientMeshCache& mesh)
+bool odDgBuildGradientMesh(const OdDgGradientFill& gradient, const OdDgElement& element,
+                           const OdGiCommonDraw* context, double maxEdgeLength, OdDgGradientMeshCache& mesh)
 {
   mesh.limited = false;
   std::vector<OdGePoint3d> points;
@@ -247,8 +285,7 @@ bool odDgBuildGradientMesh(const OdDgGradientFill& gradient, const OdDgElement& 
   bool threeD = true;
   // The mesh's edges may be several drawing deviations long; the outline
   // itself is followed at the deviation, as the element is drawn beside it.
-  const double deviation = maxEdgeLength / kOdDgGradientEdgeDeviations;
-  if (!odDgCollectGradientBoundary(gradient, element, deviation, points, faceList, lo, hi, threeD) ||
+  if (!odDgCollectGradientBoundary(gradient, element, context, points, faceList, lo, hi, threeD) ||
       points.empty())
     return false;
   bool spent = false;

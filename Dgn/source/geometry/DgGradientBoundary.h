@@ -8,13 +8,17 @@
 #include "OdPlatformTypes.h"
 
 class OdDgElement;
+class OdGiCommonDraw;
 class OdDgGradientFill;
 struct OdDgGradientMeshCache;
 
 // The element's fill boundary appended to `points` and `faceList` (a
 // count, then that many point indexes; a negative count a hole of the face
 // before it), every point also widening [lo, hi]; curves are stroked at
-// `deviation`. By kind:
+// the deviation `context` gives at a point of them (the ellipse's centre,
+// the chain's or curve's start, a 3D shape's first vertex, a cell's first
+// loop), scaled by the model transform as every element's own drawing is
+// (computeScaledDeviation; 1 without a context). By kind:
 // - shape: the regions a crossing outline covers (the record's fill shell),
 //   else the plain polygon;
 // - complex shape: its members stroked as one chain (false without a start
@@ -29,15 +33,16 @@ struct OdDgGradientMeshCache;
 // first, the first is repeated. A 2D shape, ellipse or curve clears
 // `threeD`; a complex shape sets it to its own 3D flag. Any other kind:
 // false.
-bool odDgCollectGradientBoundary(const OdDgGradientFill& gradient, const OdDgElement& element, double deviation,
-                                 std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faceList, OdGePoint3d& lo,
-                                 OdGePoint3d& hi, bool& threeD);
+bool odDgCollectGradientBoundary(const OdDgGradientFill& gradient, const OdDgElement& element,
+                                 const OdGiCommonDraw* context, std::vector<OdGePoint3d>& points,
+                                 std::vector<OdInt32>& faceList, OdGePoint3d& lo, OdGePoint3d& hi, bool& threeD);
 
 // The gradient's coloured mesh over the element's fill boundary: the
-// boundary collected (odDgCollectGradientBoundary, at maxEdgeLength) and
-// meshed (odDgMeshGradientBoundary, elements/DgGradientMesh.h, whose
-// limits and answers it keeps). False, `mesh` as it was, when the element
+// boundary collected (odDgCollectGradientBoundary, at the deviations of
+// `context`, the drawing the gradient is drawn in, whatever the edge
+// length) and meshed (odDgMeshGradientBoundary, elements/DgGradientMesh.h,
+// whose limits and answers it keeps). False, `mesh` as it was, when the element
 // bounds nothing or no mesh comes of it. An outline too large to be cut in
 // bounded work draws no gradient and says so once per database.
-bool odDgBuildGradientMesh(const OdDgGradientFill& gradient, const OdDgElement& element, double maxEdgeLength,
-                           OdDgGradientMeshCache& mesh);
+bool odDgBuildGradientMesh(const OdDgGradientFill& gradient, const OdDgElement& element,
+                           const OdGiCommonDraw* context, double maxEdgeLength, OdDgGradientMeshCache& mesh);
