@@ -159,4 +159,42 @@ TEST_F(ComplexChainImport, ExplodeModeLeavesNoPolylineOfTheImporter)
     EXPECT_FALSE(importer.getImportedPath(member->elementId(), record));
   }
 }
+
+TEST_F(ComplexChainImport, AShapeOfAnExtendedChainTypeIsDrawnAsAnArea)
+{
+  // Explode mode draws shapes as areas: a shape of an extended chain type
+  // gives the same face as any other, its members being only its outline.
+  setMode("2dShapeImportMode", 2);
+  setMode("3dShapeImportMode", 2);
+  OdGeExtents3d plain;
+  for (const OdUInt32 type : {0u, 0x58D30007u, 0x58D30008u})
+  {
+    SCOPED_TRACE(type);
+    for (const OdDbEntityPtr& e : entities())
+      e->upgradeOpen(), e->erase();
+    OdSmartPtr<OdDgComplexCurve> shape = loop(true);
+    ASSERT_EQ(shape->setFillColor(3), eOk);
+    if (type)
+    {
+      OdDgByteArray data(4);
+      for (int i = 0; i < 4; ++i)
+        data[i] = static_cast<OdUInt8>(type >> (8 * i));
+      shape->addXAttribute(0x56EC0000, 1, data);
+    }
+    complexShapeImporter()->convertElement(shape, owner);
+    const auto faces = entitiesOf<OdDbPolyFaceMesh>();
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_EQ(entities().size(), 1u);
+    OdGeExtents3d box;
+    ASSERT_EQ(faces[0]->getGeomExtents(box), eOk);
+    // The square of 4 by 4 with a half disc on its right.
+    EXPECT_TRUE(box.minPoint().isEqualTo(OdGePoint3d(0, 0, 0), OdGeTol(1e-6)));
+    EXPECT_NEAR(box.maxPoint().x, 6.0, 0.01);
+    EXPECT_NEAR(box.maxPoint().y, 4.0, 1e-6);
+    if (!type)
+      plain = box;
+    else
+      EXPECT_TRUE(box.maxPoint().isEqualTo(plain.maxPoint(), OdGeTol(1e-9)));
+  }
+}
 } // namespace

@@ -943,8 +943,9 @@ bool OdDgComplexShape::subWorldDraw(OdGiWorldDraw* wd) const
   OdGePoint3d start;
   if (!odDgGetElementStartPoint(this, start))
     return true;
-  // A chain of an extended type is its members, drawn as they are.
-  if (!odDgIsClosedAreaFilled(wd) || isExtendedChain())
+  // A chain of an extended type fills as any other; only its outline
+  // (drawChain) is its members as they are.
+  if (!odDgIsClosedAreaFilled(wd))
   {
     result = drawChain(wd, true);
     return linkagesDrawn ? result : OdDgElement::subWorldDraw(wd);
