@@ -27,6 +27,7 @@
 #include "materials/DgMaterialMapper.h"
 #include "materials/DgMaterialMapperData.h"
 #include "module/DgModule.h"
+#include "OdError.h"
 #include "OdGeKnotVector.h"
 #include "OdGiGeometry.h"
 
@@ -904,5 +905,47 @@ TEST_F(MaterialMapping, AComplexShapesFillCarriesTheTextureAndItsMembersShowOnly
     EXPECT_EQ(draw.traits.lent.size(), c.lends ? 1u : 0u);
     EXPECT_EQ(draw.traits.mapper(), nullptr);
     EXPECT_EQ(draw.traits.fillType(), kOdGiFillNever);
+  }
+}
+
+// The texture is placed in the shape's model: an owner that opens as
+// something else is refused, where a drawing that lays no texture never
+// asks for it.
+TEST_F(MaterialMapping, AComplexShapesFillRefusesAModelThatIsNone)
+{
+  OdSmartPtr<OdDgComplexShape> shape = squareChain(db.get(), false);
+  OdDgElement::setModelIdRecursive(shape.get(), plainId);
+  ASSERT_EQ(shape->getRootModelId(), plainId);
+  struct Case
+  {
+    const char* what;
+    OdDgElementId material;
+    OdGiRegenType regen;
+    OdUInt32 drawFlags;
+    OdResult result;
+  };
+  const Case cases[] = {
+      {"rendered, mapped", materialId, kOdGiRenderCommand, 0, eNotThatKindOfClass},
+      {"shaded, mapped", materialId, kOdGiHideOrShadeCommand, 0, eNotThatKindOfClass},
+      {"rendered, no map", plainId, kOdGiRenderCommand, 0, eOk},
+      {"wireframe filled, mapped", materialId, kOdGiStandardDisplay, 0x8000, eOk},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ScreenDraw draw(c.regen);
+    draw.traits.setDrawFlags(c.drawFlags);
+    draw.traits.setMaterial(stubOf(c.material));
+    OdResult result = eOk;
+    try
+    {
+      shape->worldDraw(&draw);
+    }
+    catch (const OdError& e)
+    {
+      result = e.code();
+    }
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(draw.count("shell"), c.result == eOk ? 1u : 0u);
   }
 }

@@ -252,9 +252,14 @@ bool odDgLendMaterialMapper(const OdDgElement& element, OdGiWorldDraw& draw, dou
   OdDgElementId modelId = element.getRootModelId();
   if (modelId.isNull() && element.database())
     modelId = element.database()->getActiveModelId();
-  const OdDgElementPtr model = modelId.isNull() ? OdDgElementPtr() : modelId.openObject();
+  const OdDgElementPtr opened = modelId.isNull() ? OdDgElementPtr() : modelId.openObject();
+  // An id that opens to something other than a model is a broken owner
+  // chain, not a drawing without a model.
+  const OdDgModel* model = dynamic_cast<const OdDgModel*>(opened.get());
+  if (!opened.isNull() && !model)
+    throw OdError(eNotThatKindOfClass);
   OdGiMapper mapper;
-  if (!material->getMapper(dynamic_cast<const OdDgModel*>(model.get()), mapper, unitFactor, placement))
+  if (!material->getMapper(model, mapper, unitFactor, placement))
     return false;
   lend.set(mapper);
   if (mapping)

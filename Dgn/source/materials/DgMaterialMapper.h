@@ -58,7 +58,8 @@ bool odDgComputeMaterialMapper(const OdDgElementId* materialId, const std::vecto
 // `lend`; `mapping` gets the mapping kind of the map that placed it. False,
 // nothing lent, for a drawing that shows no textures (wireframe display,
 // explode, extents), no material, or a material without a map on that
-// draws an image.
+// draws an image. OdError(eNotThatKindOfClass) when the element's model id
+// (or the active one) opens to something other than a model.
 bool odDgLendMaterialMapper(const OdDgElement& element, OdGiWorldDraw& draw, double unitFactor,
                             const OdDgMaterialMapperPlacement& placement, OdDgMapperScope& lend,
                             OdInt32* mapping = nullptr, bool inWireframe = false);
