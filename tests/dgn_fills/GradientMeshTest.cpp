@@ -454,22 +454,23 @@ public:
   std::vector<std::string> warnings;
   void warning(const OdString& message) override { warnings.push_back(message.toUtf8()); }
 };
-} // namespace
 
-// An element whose gradient cannot be cut in bounded work draws none and
-// the drawing is told so once.
-TEST(GradientMesh, AnOutlineTooLargeToCutIsToldOncePerDrawing)
+// A drawing holding one complex shape whose gradient outline is a star of
+// 40000 corners drawn as a chain of line strings: an element of one
+// outline holds no more than a few thousand.
+struct GradientDrawing
 {
-  OdDgModuleScope module;
-  OdSmartPtr<WarningHost> host(new OdRxObjectImpl<WarningHost>(), kOdRxAttach);
-  OdDgDatabasePtr db = host->createDatabase();
-  db->initialize();
+  OdDgDatabasePtr db;
+  OdSmartPtr<OdDgComplexShape> shape;
+};
+GradientDrawing drawingWithAnUncuttableGradient(WarningHost& host)
+{
+  GradientDrawing d{host.createDatabase(), OdDgComplexShape::createObject()};
+  d.db->initialize();
   OdDgGradientFill g;
   g.setType(1);
-  // A star of 80000 corners drawn as a chain of line strings: an element
-  // of one outline holds no more than a few thousand.
-  OdSmartPtr<OdDgComplexShape> big = OdDgComplexShape::createObject();
-  db->addElement(big.get(), 0);
+  OdDgComplexShape* big = d.shape.get();
+  d.db->addElement(big, 0);
   const std::vector<OdGePoint3d> outline = star(40000, 100.0);
   for (std::size_t from = 0; from < outline.size(); from += 3999)
   {
@@ -478,14 +479,43 @@ TEST(GradientMesh, AnOutlineTooLargeToCutIsToldOncePerDrawing)
       piece->addVertex(outline[i % outline.size()]);
     big->add(piece.get());
   }
-  ASSERT_EQ(big->setGradient(g), eOk);
-  for (int draw = 0; draw < 2; ++draw)
-  {
+  EXPECT_EQ(big->setGradient(g), eOk);
+  return d;
+}
+} // namespace
+
+// An element whose gradient cannot be cut in bounded work draws none and
+// the drawing is told so once: each drawing, two open side by side and
+// others opened one after another once those are gone (each where the
+// memory of one before it may be reused).
+TEST(GradientMesh, AnOutlineTooLargeToCutIsToldOncePerDrawing)
+{
+  OdDgModuleScope module;
+  OdSmartPtr<WarningHost> first(new OdRxObjectImpl<WarningHost>(), kOdRxAttach);
+  OdSmartPtr<WarningHost> second(new OdRxObjectImpl<WarningHost>(), kOdRxAttach);
+  const auto draw = [](const OdDgComplexShape& shape) {
     OdDgGradientMeshCache mesh;
-    EXPECT_FALSE(odDgTriangulateClosedGradient(*big, nullptr, 10.0, mesh));
+    EXPECT_FALSE(odDgTriangulateClosedGradient(shape, nullptr, 10.0, mesh));
+  };
+  {
+    const GradientDrawing a = drawingWithAnUncuttableGradient(*first);
+    const GradientDrawing b = drawingWithAnUncuttableGradient(*second);
+    draw(*a.shape);
+    draw(*b.shape);
+    draw(*a.shape);
+    ASSERT_EQ(first->warnings.size(), 1u);
+    EXPECT_NE(first->warnings[0].find("gradient"), std::string::npos);
+    ASSERT_EQ(second->warnings.size(), 1u);
+    EXPECT_EQ(second->warnings[0], first->warnings[0]);
   }
-  ASSERT_EQ(host->warnings.size(), 1u);
-  EXPECT_NE(host->warnings[0].find("gradient"), std::string::npos);
+  for (int later = 0; later < 4; ++later)
+  {
+    SCOPED_TRACE(later);
+    OdSmartPtr<WarningHost> host(new OdRxObjectImpl<WarningHost>(), kOdRxAttach);
+    const GradientDrawing c = drawingWithAnUncuttableGradient(*host);
+    draw(*c.shape);
+    EXPECT_EQ(host->warnings.size(), 1u);
+  }
 }
 
 namespace

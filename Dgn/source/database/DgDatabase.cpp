@@ -262,6 +262,14 @@ void OdDgDatabase::warning(const OdString& message) const
     m_services->warning(message);
 }
 
+bool OdDgDatabase::warnOnce(OnceWarning which, const OdString& message) const
+{
+  if (m_warnedOnce.fetch_or(which) & which)
+    return false;
+  warning(message);
+  return true;
+}
+
 OdDgModel* OdDgDatabase::findByEntryId(OdUInt32 number) const
 {
   for (const OdDgModelPtr& m : m_models)
@@ -1166,6 +1174,7 @@ void OdDgDatabase::clearContents()
 {
   releaseHeldStubs();
   m_controller = nullptr;
+  m_warnedOnce = 0;
   m_referenceLinks.clear();
   m_header.clear();
   m_settings1.clear();

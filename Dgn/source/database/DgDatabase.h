@@ -1524,6 +1524,15 @@ public:
   // Used by the loader.
   void setFileController(OdDgn8FileController* controller);
   void warning(const OdString& message) const;
+  // Warnings a drawing gives once however often their cause recurs in it.
+  enum OnceWarning : OdUInt32
+  {
+    kGradientTooLargeWarning = 1u << 0,
+  };
+  // Gives `message` as warning the first time `which` is asked of this
+  // database (again after clearContents, for the next drawing read into
+  // it); false, and nothing said, every later time.
+  bool warnOnce(OnceWarning which, const OdString& message) const;
   void clearContents();
   // Recursive: finishing an element restored on demand may open other
   // records still waiting, on the thread that holds the lock already.
@@ -1570,6 +1579,8 @@ private:
   // Two at creation: the creator's reference and the own stub's.
   std::atomic<long> m_refs{1};
   std::atomic<bool> m_released{false};
+  // The once-only warnings given already (OnceWarning bits).
+  mutable std::atomic<OdUInt32> m_warnedOnce{0};
   std::unique_ptr<OdDgElementStub> m_ownStub;
   std::vector<OdDgElementId> m_nonModel;
   std::unique_ptr<LoadLevelLookup> m_loadLevels;

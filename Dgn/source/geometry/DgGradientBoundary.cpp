@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
-#include <set>
 
 #include "OdRxObjectImpl.h"
 #include "OdString.h"
@@ -258,14 +256,6 @@ bool collect(const OdDgGradientFill& gradient, const OdDgElement& element, const
   return false;
 }
 
-// The databases told already that a gradient was left undrawn.
-bool firstWarning(const OdDgDatabase* database)
-{
-  static std::mutex lock;
-  static std::set<const OdDgDatabase*> told;
-  const std::lock_guard<std::mutex> guard(lock);
-  return told.insert(database).second;
-}
 } // namespace
 
 bool odDgCollectGradientBoundary(const OdDgGradientFill& gradient, const OdDgElement& element,
@@ -293,9 +283,9 @@ bool odDgBuildGradientMesh(const OdDgGradientFill& gradient, const OdDgElement& 
     return true;
   if (spent)
   {
-    OdDgDatabase* database = element.database();
-    if (database && firstWarning(database))
-      database->warning(OdString(L"A gradient fill's outline is too large to be filled; the gradient is not drawn"));
+    if (const OdDgDatabase* database = element.database())
+      database->warnOnce(OdDgDatabase::kGradientTooLargeWarning,
+                         OdString(L"A gradient fill's outline is too large to be filled; the gradient is not drawn"));
   }
   return false;
 }
