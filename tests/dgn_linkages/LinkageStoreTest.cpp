@@ -261,3 +261,96 @@ TEST(DgLinkageStore, EveryChangeGivesANewStampAndCopiesCarryTheirs)
   for (OdUInt64 s : others)
     EXPECT_TRUE(seen.insert(s).second) << s;
 }
+
+// A store without linkages answers as an empty one everywhere; copies and
+// assignments between empty and filled stores carry the linkages as values
+// (a copy changed later leaves its source alone); a node handed out as end
+// stays end across a clear.
+TEST(DgLinkageStore, EmptyAndFilledStoresCopyAndAssignAsValues)
+{
+  OdDgLinkageMultimap none;
+  EXPECT_TRUE(none.empty());
+  EXPECT_EQ(none.size(), 0u);
+  EXPECT_FALSE(none.has(0x10));
+  EXPECT_TRUE(none.linkages(0x10).empty());
+  EXPECT_TRUE(none.store().empty());
+  OdDgLinkageBytes out(3, 1);
+  none.toRawArea(out, true);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(none.remove(0x10), 0u);
+  EXPECT_FALSE(none.removeAt(0x10, 0));
+  EXPECT_FALSE(none.replace(0x10, 0, linkage(0x10, 8)));
+  EXPECT_TRUE(none.nodeAt(0x10, 0) == none.end());
+  none.fromRawArea(nullptr, 0);
+  EXPECT_TRUE(none.empty());
+
+  const std::vector<OdUInt8> l1 = linkage(0x10, 8, 1), l2 = linkage(0x20, 12, 2);
+  OdDgLinkageMultimap filled;
+  filled.insert(0x10, l1);
+  filled.insert(0x20, l2);
+  const auto area = [](OdDgLinkageMultimap& m) {
+    OdDgLinkageBytes bytes;
+    m.toRawArea(bytes, false);
+    return bytes;
+  };
+
+  struct Case
+  {
+    const char* what;
+    bool copied;  // made as a copy, else assigned
+    bool fromFilled;
+    bool intoFilled;
+  } cases[] = {
+      {"copy of a filled store", true, true, false},
+      {"copy of an empty store", true, false, false},
+      {"filled assigned over an empty store", false, true, false},
+      {"empty assigned over a filled store", false, false, true},
+      {"filled assigned over a filled store", false, true, true},
+  };
+  for (const Case& c : cases)
+  {
+    OdDgLinkageMultimap source;
+    if (c.fromFilled)
+      source = filled;
+    OdDgLinkageMultimap target;
+    if (c.intoFilled)
+      target.insert(0x30, linkage(0x30, 8, 3));
+    if (c.copied)
+    {
+      OdDgLinkageMultimap copy(source);
+      target = std::move(copy);
+    }
+    else
+      target = source;
+    EXPECT_EQ(area(target), area(source)) << c.what;
+    EXPECT_EQ(target.stamp(), source.stamp()) << c.what;
+    EXPECT_EQ(target.size(), c.fromFilled ? 2u : 0u) << c.what;
+    // Changing the copy leaves the source as it was.
+    const OdDgLinkageBytes sourceBefore = area(source);
+    target.insert(0x40, linkage(0x40, 8, 4));
+    target.remove(0x10);
+    EXPECT_EQ(area(source), sourceBefore) << c.what;
+    EXPECT_EQ(source.size(), c.fromFilled ? 2u : 0u) << c.what;
+  }
+
+  // Self-assignment keeps the linkages.
+  OdDgLinkageMultimap& same = filled;
+  filled = same;
+  EXPECT_EQ(area(filled), concat({l1, l2}));
+
+  // A moved-from store is an empty one that takes linkages again.
+  OdDgLinkageMultimap moved(std::move(filled));
+  EXPECT_EQ(area(moved), concat({l1, l2}));
+  EXPECT_TRUE(filled.empty());
+  filled.insert(0x10, l1);
+  EXPECT_EQ(area(filled), l1);
+
+  // end() handed out before a clear still ends the store after it.
+  const OdDgLinkageMultimap::Node end = moved.end();
+  moved.clear();
+  EXPECT_TRUE(moved.empty());
+  EXPECT_TRUE(moved.nodeAt(0x10, 0) == end);
+  moved.insert(0x20, l2);
+  EXPECT_TRUE(moved.nodeAt(0x20, 1) == end);
+  EXPECT_EQ(area(moved), l2);
+}

@@ -236,7 +236,10 @@ void OdDgElement::copyRecordFrom(const OdDgElement& other)
   m_recordFlags = static_cast<OdUInt16>((other.m_recordFlags & ~OdDgRecordFlags::kLayoutSetup) |
                                         (m_recordFlags & OdDgRecordFlags::kLayoutSetup));
   m_record = other.m_record;
-  m_xattr = other.m_xattr;
+  {
+    OdDgByteArray xattr(other.xAttributeSet());
+    putXAttributeBytes(xattr);
+  }
   // Item types and patterns are read again from what was just taken over.
   forgetXAttributeCaches();
   m_patternsChangedUncached = false;
@@ -1216,14 +1219,14 @@ bool readXAttributeSet(const OdDgByteArray& bytes, OdDgRawXAttributeSet& set)
 bool OdDgElement::hasXAttribute(OdUInt32 handlerId) const
 {
   OdDgRawXAttributeSet set;
-  return readXAttributeSet(m_xattr, set) && set.has(handlerId);
+  return readXAttributeSet(xAttributeSet(), set) && set.has(handlerId);
 }
 
 std::vector<OdDgXAttributeEntry> OdDgElement::getXAttributes(OdUInt32 handlerId) const
 {
   std::vector<OdDgXAttributeEntry> out;
   OdDgRawXAttributeSet set;
-  if (readXAttributeSet(m_xattr, set))
+  if (readXAttributeSet(xAttributeSet(), set))
     for (const OdDgXAttributeEntry* e : set.find(handlerId))
       out.push_back(*e);
   return out;
@@ -1232,7 +1235,7 @@ std::vector<OdDgXAttributeEntry> OdDgElement::getXAttributes(OdUInt32 handlerId)
 std::vector<OdDgXAttributeEntry> OdDgElement::getAllXAttributes() const
 {
   OdDgRawXAttributeSet set;
-  if (!readXAttributeSet(m_xattr, set))
+  if (!readXAttributeSet(xAttributeSet(), set))
     return {};
   return set.entries();
 }
@@ -1268,9 +1271,9 @@ OdUInt32 OdDgElement::addXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId, c
 {
   assertWriteEnabled(false, false);
   OdDgRawXAttributeSet set;
-  if (!readXAttributeSet(m_xattr, set))
+  if (!readXAttributeSet(xAttributeSet(), set))
     throw OdError(eInvalidInput);
-  if (m_xattr.empty())
+  if (xAttributeSet().empty())
     set = firstXAttributeSet(m_id.getHandle() ? m_id.getHandle() : m_disp.handle);
   OdDgXAttributeEntry entry;
   entry.handlerId = handlerId;
@@ -1279,7 +1282,7 @@ OdUInt32 OdDgElement::addXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId, c
   set.add(entry);
   // Built whole before it replaces the stored set.
   OdDgByteArray bytes = set.toBytes();
-  m_xattr.swap(bytes);
+  putXAttributeBytes(bytes);
   forgetGeometryCache(m_caches.get(), handlerId);
   setModified(true);
   return set.entries().back().xAttributeId;
@@ -1290,9 +1293,9 @@ void OdDgElement::replaceXAttributes(const std::vector<OdUInt32>& removed,
 {
   assertWriteEnabled(false, false);
   OdDgRawXAttributeSet set;
-  if (!readXAttributeSet(m_xattr, set))
+  if (!readXAttributeSet(xAttributeSet(), set))
     throw OdError(eInvalidInput);
-  if (m_xattr.empty())
+  if (xAttributeSet().empty())
     set = firstXAttributeSet(m_id.getHandle() ? m_id.getHandle() : m_disp.handle);
   for (OdUInt32 handler : removed)
   {
@@ -1306,7 +1309,7 @@ void OdDgElement::replaceXAttributes(const std::vector<OdUInt32>& removed,
       set.recordXAttrId(entry.handlerId, entry.xAttributeId);
   }
   OdDgByteArray bytes = set.toBytes();
-  m_xattr.swap(bytes);
+  putXAttributeBytes(bytes);
   for (OdUInt32 handler : removed)
     forgetGeometryCache(m_caches.get(), handler);
   for (const OdDgXAttributeEntry& entry : added)
@@ -1318,13 +1321,13 @@ std::size_t OdDgElement::removeXAttributes(OdUInt32 handlerId)
 {
   assertWriteEnabled(false, false);
   OdDgRawXAttributeSet set;
-  if (m_xattr.empty() || !readXAttributeSet(m_xattr, set))
+  if (xAttributeSet().empty() || !readXAttributeSet(xAttributeSet(), set))
     return 0;
   const std::size_t n = set.removeByHandler(handlerId);
   if (n)
   {
     OdDgByteArray bytes = set.toBytes();
-    m_xattr.swap(bytes);
+    putXAttributeBytes(bytes);
     forgetGeometryCache(m_caches.get(), handlerId);
     setModified(true);
   }
@@ -1335,7 +1338,7 @@ bool OdDgElement::setXAttributeData(OdUInt32 handlerId, OdUInt32 xAttributeId, c
 {
   assertWriteEnabled(false, false);
   OdDgRawXAttributeSet set;
-  if (m_xattr.empty() || !readXAttributeSet(m_xattr, set))
+  if (xAttributeSet().empty() || !readXAttributeSet(xAttributeSet(), set))
     return false;
   const std::vector<OdDgXAttributeEntry>& entries = set.entries();
   for (std::size_t i = 0; i < entries.size(); ++i)
@@ -1344,7 +1347,7 @@ bool OdDgElement::setXAttributeData(OdUInt32 handlerId, OdUInt32 xAttributeId, c
       continue;
     set.setDataAt(i, OdDgXAttributeBytes(data.begin(), data.end()));
     OdDgByteArray bytes = set.toBytes();
-    m_xattr.swap(bytes);
+    putXAttributeBytes(bytes);
     forgetGeometryCache(m_caches.get(), handlerId);
     setModified(true);
     return true;

@@ -1219,19 +1219,24 @@ public:
   OdUInt8* recordFieldsForWrite(std::size_t offset, std::size_t size);
 
   // The element's X-attribute set in its stored form, empty when it has none.
-  const OdDgByteArray& xAttributeSet() const { return m_xattr; }
+  const OdDgByteArray& xAttributeSet() const
+  {
+    static const OdDgByteArray none;
+    return m_rare ? m_rare->xattr : none;
+  }
   // A new set also drops what was built from the old one: the item-type
   // cache and the geometry cache's elements. The same set again (a record
   // read anew around its own X-attributes) keeps the held geometry cache
   // actions and their edits.
   void setXAttributeSet(const OdDgByteArray& set)
   {
-    if (set == m_xattr)
+    if (set == xAttributeSet())
     {
       forgetBuiltXAttributeCaches();
       return;
     }
-    m_xattr = set;
+    OdDgByteArray bytes(set);
+    putXAttributeBytes(bytes);
     forgetXAttributeCaches();
   }
   void forgetXAttributeCaches()
@@ -1724,7 +1729,6 @@ protected:
   // record is stored with the head it was read with.
   bool m_fromFile = false;
   OdDgByteArray m_record;
-  OdDgByteArray m_xattr;
   std::vector<OdDgElementId> m_children;
   // Members kept while the element stands outside the database (see
   // demoteResidentChildren).
@@ -1781,6 +1785,11 @@ protected:
   {
     std::vector<OdDgElementId> persistentReactors;
     std::vector<OdUInt8> undoSuspendStack;
+    // The X-attribute set in its stored form (a V7 element never has one).
+    OdDgByteArray xattr;
+    // The undo recorder of the erase in progress, for the sub-operation
+    // that an overrule's default reaches.
+    OdDgUndoRecorder* eraseUndo = nullptr;
   };
   std::unique_ptr<Rare> m_rare;
   Rare& rare()
@@ -1789,9 +1798,13 @@ protected:
       m_rare.reset(new Rare());
     return *m_rare;
   }
-  // The undo recorder of the erase in progress, for the sub-operation that
-  // an overrule's default reaches.
-  OdDgUndoRecorder* m_eraseUndo = nullptr;
+  // Takes `bytes` as the stored X-attribute set (leaving the old set in
+  // `bytes`); an empty set makes no side part.
+  void putXAttributeBytes(OdDgByteArray& bytes)
+  {
+    if (m_rare || !bytes.empty())
+      rare().xattr.swap(bytes);
+  }
   OdInt32 m_undoDepth = -1;
   OdInt32 m_transactionDepth = -1;
   // The database's top-level undo record (its serial) that the last whole

@@ -524,18 +524,19 @@ void OdDgItemTypeCache::saveItemTypeInstances()
   // Written as the element's stored form, not as a change of it: the
   // change was marked when the cache changed.
   OdDgRawXAttributeSet set;
-  if (!m_element.m_xattr.empty() && !set.parse(m_element.m_xattr.data(), m_element.m_xattr.size()))
+  const OdDgByteArray& stored = m_element.xAttributeSet();
+  if (!stored.empty() && !set.parse(stored.data(), stored.size()))
     throw OdError(eInvalidInput);
   const std::size_t removed = set.removeByHandler(kHandlerId);
   if (removed == 0 && encoded.empty())
     return;
-  if (m_element.m_xattr.empty())
+  if (m_element.xAttributeSet().empty())
     set.setOwnerHandle(m_element.elementId().getHandle() ? m_element.elementId().getHandle()
                                                           : m_element.displayHeader().handle);
   for (const OdDgXAttributeEntry& e : encoded)
     set.append(e);
   OdDgByteArray bytes = encoded.empty() && set.entries().empty() ? OdDgByteArray() : set.toBytes();
-  m_element.m_xattr.swap(bytes);
+  m_element.putXAttributeBytes(bytes);
 }
 
 void OdDgItemTypeCache::collectItemTypeReferences(const std::function<void(const OdDgElementId&)>& report) const
@@ -858,10 +859,10 @@ void OdDgElement::collectXAttributeReferences(const std::function<void(const OdD
 bool OdDgElement::translateXAttributeReferences(const OdDgIdMapping& mapping)
 {
   OdDgDatabase* origin = mapping.originDatabase();
-  if (!origin || m_xattr.empty())
+  if (!origin || xAttributeSet().empty())
     return false;
   OdDgRawXAttributeSet set;
-  if (!set.parse(m_xattr.data(), m_xattr.size()))
+  if (!set.parse(xAttributeSet().data(), xAttributeSet().size()))
     return false;
   // Changed in the parsed copy; the stored set changes only when every
   // entry was read.
@@ -912,7 +913,7 @@ bool OdDgElement::translateXAttributeReferences(const OdDgIdMapping& mapping)
     return false;
   assertWriteEnabled(false, false);
   OdDgByteArray bytes = set.toBytes();
-  m_xattr.swap(bytes);
+  putXAttributeBytes(bytes);
   forgetXAttributeCaches();
   setModified(true);
   return true;

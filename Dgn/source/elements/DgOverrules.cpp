@@ -375,8 +375,8 @@ OdResult OdDgElement::erase(bool erasing, OdDgUndoRecorder* undo)
       OdDgUndoRecorder*& slot;
       OdDgUndoRecorder* old;
       ~Keep() { slot = old; }
-    } keep{m_eraseUndo, m_eraseUndo};
-    m_eraseUndo = undo;
+    } keep{rare().eraseUndo, rare().eraseUndo};
+    rare().eraseUndo = undo;
     if (OdDgElementOverrule* o = odDgOverruleFor<OdDgElementOverrule>(this))
       r = o->erase(this, erasing);
     else
@@ -910,7 +910,7 @@ OdResult OdDgElement::applyErasedState(bool erasing)
     db->setUndoFlags(db->undoFlags() | OdDgDatabase::kUndoForce);
   assertWriteEnabled(false, true);
   const bool changes = m_id.stub() && m_id.isErased() != erasing;
-  const OdResult r = odDgEraseElement(*this, erasing, m_eraseUndo);
+  const OdResult r = odDgEraseElement(*this, erasing, m_rare ? m_rare->eraseUndo : nullptr);
   if (r == eOk && changes)
     odDgWriteEraseUndo(*this, erasing);
   return r;

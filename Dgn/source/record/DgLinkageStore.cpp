@@ -104,7 +104,7 @@ void OdDgLinkageMultimap::touch()
 void OdDgLinkageMultimap::fromRawArea(const OdUInt8* data, std::size_t size)
 {
   touch();
-  m_store.clear();
+  clearStore();
   if (!data)
     return;
   OdByteReader r(data, size);
@@ -118,7 +118,7 @@ void OdDgLinkageMultimap::fromRawArea(const OdUInt8* data, std::size_t size)
     if (length == 0)
       break;
     const OdUInt16 key = (word & OdDgLinkageHeader::kUserData) ? r.readU16() : 0;
-    m_store.emplace(key, OdDgLinkageBytes(data + at, data + at + length));
+    own().emplace(key, OdDgLinkageBytes(data + at, data + at + length));
     at += length;
   }
 }
@@ -128,7 +128,9 @@ void OdDgLinkageMultimap::toRawArea(OdDgLinkageBytes& out, bool clearChanged)
   if (clearChanged)
     touch();
   out.clear();
-  for (auto& kv : m_store)
+  if (!m_store)
+    return;
+  for (auto& kv : *m_store)
   {
     if (clearChanged && kv.second.size() >= 2)
       kv.second[1] = static_cast<OdUInt8>(kv.second[1] & ~(OdDgLinkageHeader::kChanged >> 8));
@@ -152,7 +154,7 @@ OdDgLinkageMultimap::Node OdDgLinkageMultimap::insertRaw(const OdUInt8* bytes, s
   checkWhole(bytes, size);
   const OdByteReader r(bytes, size);
   const OdUInt16 key = (r.u16At(0) & OdDgLinkageHeader::kUserData) ? r.u16At(2) : 0;
-  return m_store.emplace(key, OdDgLinkageBytes(bytes, bytes + size));
+  return own().emplace(key, OdDgLinkageBytes(bytes, bytes + size));
 }
 
 void OdDgLinkageMultimap::replaceRaw(Node node, const OdUInt8* bytes, std::size_t size)
@@ -166,18 +168,19 @@ OdDgLinkageMultimap::Node OdDgLinkageMultimap::nodeAt(OdUInt16 key, std::size_t 
 {
   // The caller may write through the node it gets.
   touch();
-  auto range = m_store.equal_range(key);
+  Store& store = own();
+  auto range = store.equal_range(key);
   for (auto it = range.first; it != range.second; ++it, --n)
     if (n == 0)
       return it;
-  return m_store.end();
+  return store.end();
 }
 
 void OdDgLinkageMultimap::insert(OdUInt16 key, const OdDgLinkageBytes& bytes)
 {
   touch();
   checkWhole(bytes.data(), bytes.size());
-  m_store.emplace(key, bytes);
+  own().emplace(key, bytes);
 }
 
 bool OdDgLinkageMultimap::replace(OdUInt16 key, std::size_t n, const OdDgLinkageBytes& bytes)
@@ -185,7 +188,7 @@ bool OdDgLinkageMultimap::replace(OdUInt16 key, std::size_t n, const OdDgLinkage
   touch();
   checkWhole(bytes.data(), bytes.size());
   const Node node = nodeAt(key, n);
-  if (node == m_store.end())
+  if (node == end())
     return false;
   replaceRaw(node, bytes.data(), bytes.size());
   return true;
@@ -195,7 +198,7 @@ bool OdDgLinkageMultimap::removeAt(OdUInt16 key, std::size_t n)
 {
   touch();
   const Node node = nodeAt(key, n);
-  if (node == m_store.end())
+  if (node == end())
     return false;
   eraseNode(node);
   return true;
@@ -204,13 +207,13 @@ bool OdDgLinkageMultimap::removeAt(OdUInt16 key, std::size_t n)
 std::size_t OdDgLinkageMultimap::remove(OdUInt16 key)
 {
   touch();
-  return m_store.erase(key);
+  return m_store ? m_store->erase(key) : 0;
 }
 
 std::vector<const OdDgLinkageBytes*> OdDgLinkageMultimap::linkages(OdUInt16 key) const
 {
   std::vector<const OdDgLinkageBytes*> out;
-  auto range = m_store.equal_range(key);
+  auto range = store().equal_range(key);
   for (auto it = range.first; it != range.second; ++it)
     out.push_back(&it->second);
   return out;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "OdByteReader.h"
@@ -50,10 +51,32 @@ OdUInt16 storedWord(OdUInt32 size, OdUInt16 flags);
 void clearChangedFlags(OdUInt8* area, std::size_t size);
 } // namespace OdDgLinkageHeader
 
+// The map is made on first insertion: most elements of a V7 drawing carry
+// no linkage, and an empty map would cost each of them its whole size.
 class OdDgLinkageMultimap
 {
 public:
   typedef std::multimap<OdUInt16, OdDgLinkageBytes> Store;
+
+  OdDgLinkageMultimap() = default;
+  OdDgLinkageMultimap(const OdDgLinkageMultimap& other)
+      : m_store(other.empty() ? nullptr : new Store(*other.m_store)), m_stamp(other.m_stamp)
+  {
+  }
+  OdDgLinkageMultimap& operator=(const OdDgLinkageMultimap& other)
+  {
+    if (this != &other)
+    {
+      if (other.empty())
+        clearStore();
+      else
+        own() = *other.m_store;
+      m_stamp = other.m_stamp;
+    }
+    return *this;
+  }
+  OdDgLinkageMultimap(OdDgLinkageMultimap&&) noexcept = default;
+  OdDgLinkageMultimap& operator=(OdDgLinkageMultimap&&) noexcept = default;
 
   // Splits an attribute area into linkages. Stops at the first linkage that
   // does not fit in what remains (the rest is dropped) and at fewer than 4
@@ -66,8 +89,8 @@ public:
   typedef Store::iterator Node;
 
   // An empty store; destroy drops every linkage (the owner's end).
-  void init() { touch(); m_store.clear(); }
-  void destroy() { touch(); m_store.clear(); }
+  void init() { touch(); clearStore(); }
+  void destroy() { touch(); clearStore(); }
   // Stores a copy of one whole linkage (header included) under the id its
   // header names (0 without the user-data flag), behind the others of that
   // id, and answers its node. OdError(eInvalidInput) for null bytes or a
@@ -77,10 +100,10 @@ public:
   // node keeps its key and its place.
   void replaceRaw(Node node, const OdUInt8* bytes, std::size_t size);
   // Unlinks the node and drops its bytes.
-  void eraseNode(Node node) { touch(); m_store.erase(node); }
+  void eraseNode(Node node) { touch(); own().erase(node); }
   // The n-th node under `key`, or end.
   Node nodeAt(OdUInt16 key, std::size_t n);
-  Node end() { return m_store.end(); }
+  Node end() { return own().end(); }
 
   // Stores one whole linkage (header included) under `key`. Throws
   // OdError(eInvalidInput) when its length differs from the size its header
@@ -93,22 +116,40 @@ public:
   bool removeAt(OdUInt16 key, std::size_t n);
   // Erases every linkage under `key`; how many went.
   std::size_t remove(OdUInt16 key);
-  bool has(OdUInt16 key) const { return m_store.count(key) != 0; }
-  std::size_t count(OdUInt16 key) const { return m_store.count(key); }
-  std::size_t size() const { return m_store.size(); }
-  bool empty() const { return m_store.empty(); }
-  void clear() { touch(); m_store.clear(); }
+  bool has(OdUInt16 key) const { return store().count(key) != 0; }
+  std::size_t count(OdUInt16 key) const { return store().count(key); }
+  std::size_t size() const { return m_store ? m_store->size() : 0; }
+  bool empty() const { return !m_store || m_store->empty(); }
+  void clear() { touch(); clearStore(); }
   // Changes with every change of the linkages and travels with copies:
   // two stores of one stamp hold the same linkages, so a reader may keep
   // what it read from them until the stamp moves.
   OdUInt64 stamp() const { return m_stamp; }
   // The linkages under `key`, in store order.
   std::vector<const OdDgLinkageBytes*> linkages(OdUInt16 key) const;
-  const Store& store() const { return m_store; }
+  const Store& store() const
+  {
+    static const Store none;
+    return m_store ? *m_store : none;
+  }
 
 private:
   void touch();
+  // The map, made when first needed; every node and end() handed out
+  // comes from it.
+  Store& own()
+  {
+    if (!m_store)
+      m_store.reset(new Store());
+    return *m_store;
+  }
+  // Empties the map without dropping it: an end() handed out stays valid.
+  void clearStore()
+  {
+    if (m_store)
+      m_store->clear();
+  }
 
-  Store m_store;
+  std::unique_ptr<Store> m_store;
   OdUInt64 m_stamp = 0;
 };
