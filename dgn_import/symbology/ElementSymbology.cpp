@@ -628,7 +628,10 @@ void applyElementSymbology(const OdDgGraphicsElement* element, OdDbEntity* entit
       modifiers = odDgLineStyleModifierValuesOf(curve3d->getLineStyleModifiers());
     }
     else
+    {
       scale = reference->getLineStyleScale();
+      modifiers = odDgLineStyleModifierValuesOf(reference->getLineStyleModifiers());
+    }
     const OdDgElementId ownLevel = mapLevelId(element->getLevelId());
     scale *= getLineStyleScaleCompensation(style, element, ownLevel);
     entity->setLinetypeScale(scale);

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "DgnImport.h"
+#include "../dgn_testkit/DgSharedCellBuild.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "OdDbBlockTableRecord.h"
 #include "OdDbDatabase.h"
@@ -327,29 +328,46 @@ TEST_F(Symbology, LinetypesByLineStyle)
       {plain->getEntryId(), 0x4, dgnContinuous},                            // one width
       {plain->getEntryId(), 0xC, dgnContinuous},                            // tapered width
   };
+  // A curve and a shared cell reference both carry modifiers of their own.
   for (const Case& k : cases)
-  {
-    SCOPED_TRACE(testing::Message() << std::hex << k.style << " " << k.widthFlags);
-    OdSmartPtr<OdDgLine3d> l = line();
-    l->setLineStyleEntryId(static_cast<OdInt32>(k.style), false);
-    if (k.widthFlags)
+    for (const bool reference : {false, true})
     {
+      SCOPED_TRACE(testing::Message() << std::hex << k.style << " " << k.widthFlags
+                                      << (reference ? " shared cell reference" : " line"));
       OdGiDgLinetypeModifiers m;
-      m.setWidthFlag(true);
-      m.setWidthMode(k.widthFlags == 0xC ? OdGiDgLinetypeModifiers::kLsWidthTapered
-                                         : OdGiDgLinetypeModifiers::kLsWidthConstant);
-      m.setStartWidth(0.5);
-      m.setEndWidth(k.widthFlags == 0xC ? 1.0 : 0.5);
-      l->setLineStyleModifiers(m);
+      if (k.widthFlags)
+      {
+        m.setWidthFlag(true);
+        m.setWidthMode(k.widthFlags == 0xC ? OdGiDgLinetypeModifiers::kLsWidthTapered
+                                           : OdGiDgLinetypeModifiers::kLsWidthConstant);
+        m.setStartWidth(0.5);
+        m.setEndWidth(k.widthFlags == 0xC ? 1.0 : 0.5);
+      }
+      OdSmartPtr<OdDgGraphicsElement> element;
+      if (reference)
+      {
+        OdDgSharedCellReferencePtr r = dgntest::addSharedCellReference(*dgn, *model, L"Cell");
+        r->setLineStyleEntryId(static_cast<OdInt32>(k.style));
+        if (k.widthFlags)
+          r->setLineStyleModifiers(m);
+        element = r;
+      }
+      else
+      {
+        OdSmartPtr<OdDgLine3d> l = line();
+        l->setLineStyleEntryId(static_cast<OdInt32>(k.style), false);
+        if (k.widthFlags)
+          l->setLineStyleModifiers(m);
+        element = l;
+      }
+      OdDbEntityPtr e = entity();
+      applyElementSymbology(element.get(), e.get());
+      EXPECT_EQ(e->linetypeId(), k.expected);
+      // The lookup of the other importers never applies the width rule.
+      OdDbObjectId looked;
+      getLinetypeForLineStyle(drawing, dgn, k.style, looked);
+      EXPECT_EQ(looked, k.style == plain->getEntryId() ? dgnContinuous : k.expected);
     }
-    OdDbEntityPtr e = entity();
-    applyElementSymbology(l.get(), e.get());
-    EXPECT_EQ(e->linetypeId(), k.expected);
-    // The lookup of the other importers never applies the width rule.
-    OdDbObjectId looked;
-    getLinetypeForLineStyle(drawing, dgn, k.style, looked);
-    EXPECT_EQ(looked, k.style == plain->getEntryId() ? dgnContinuous : k.expected);
-  }
   // A line code whose linetype the drawing lacks is refused by name.
   OdSmartPtr<OdDgLine3d> l = line();
   l->setLineStyleEntryId(5, false);
