@@ -32,16 +32,6 @@ void placeMesh(OdDbEntity* mesh, OdDbBlockTableRecord* owner)
   appendImportedEntity(mesh, owner);
 }
 
-// The element's symbology, then the same on every vertex and face record:
-// a file gives each vertex a layer and colour of its own, and a vertex left
-// on layer 0 goes with that layer rather than with its mesh.
-void applyMeshSymbology(const OdDgGraphicsElement* element, OdDbPolylineBase* mesh)
-{
-  applyElementSymbology(element, mesh);
-  for (OdDbObjectIteratorPtr it = mesh->vertexIterator(); !it->done(); it->step())
-    it->entity(OdDb::kForWrite)->setPropertiesFrom(mesh);
-}
-
 bool convertible(const std::vector<OdGePoint3d>& points)
 {
   return areConvertiblePoints(OdInt64(points.size()), points.data());
@@ -183,7 +173,7 @@ OdDbObjectId importPolyFaceParts(const OdDgGraphicsElement* element, const std::
         record->setVertexAt(int(e), face[e]);
       mesh->appendFaceRecord(record.get());
     }
-    applyMeshSymbology(element, mesh.get());
+    applyElementSymbology(element, mesh.get());
   }
   return first;
 }
@@ -228,7 +218,7 @@ void OdDgMeshQuadGridImportPE::convertElement(OdDgElement* element, OdDbBlockTab
           vertex->setPosition(points[std::size_t(c) * rows + r]);
           mesh->appendVertex(vertex.get());
         }
-      applyMeshSymbology(grid, mesh.get());
+      applyElementSymbology(grid, mesh.get());
       if (r0 + tr >= rows)
         break;
     }

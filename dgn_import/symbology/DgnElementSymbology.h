@@ -37,7 +37,8 @@ constexpr OdUInt32 kDgnOpaqueTransparency = 0x020000FF;
 // The whole transfer onto an entity that already has its geometry and
 // belongs to its drawing database. Errors of the database (a missing
 // "DGN%d" linetype, an unregistered class) reach the caller; the entity
-// keeps what was set before.
+// keeps what was set before. The vertices and sequence end of an old-style
+// polyline or mesh take the same properties: append them first.
 void applyElementSymbology(const OdDgGraphicsElement* element, OdDbEntity* entity);
 
 // A DGN colour index as a drawing colour: by layer, by block, the colour

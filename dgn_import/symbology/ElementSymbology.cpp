@@ -4,8 +4,10 @@
 
 #include <cmath>
 
+#include "OdDbBlockTableRecord.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
+#include "OdDbEntities.h"
 #include "OdDbEntity.h"
 #include "OdDbSymbolTable.h"
 #include "OdDbSymUtil.h"
@@ -571,7 +573,25 @@ OdDgElementPtr findFirstGraphicsElement(OdDgElementIterator* iterator)
   return OdDgElementPtr();
 }
 
-void applyElementSymbology(const OdDgGraphicsElement* element, OdDbEntity* entity)
+namespace
+{
+// An old-style polyline is written as its header, its vertices and its
+// sequence end, each with a layer, colour and line type of its own: a part
+// left with the defaults would lie on layer 0 and follow that layer rather
+// than its polyline.
+void passOnToSubEntities(const OdDbEntity* entity)
+{
+  const OdDbPolylineBase* polyline = OdDbPolylineBase::cast(entity).get();
+  if (!polyline)
+    return;
+  for (OdDbObjectIteratorPtr it = polyline->vertexIterator(); !it->done(); it->step())
+    it->entity(OdDb::kForWrite)->setPropertiesFrom(polyline);
+  OdDbObjectPtr end = polyline->sequenceEnd().openObject(OdDb::kForWrite);
+  if (OdDbEntity* sequenceEnd = OdDbEntity::cast(end.get()).get())
+    sequenceEnd->setPropertiesFrom(polyline);
+}
+
+void transferElementSymbology(const OdDgGraphicsElement* element, OdDbEntity* entity)
 {
   if (!element || !entity)
     throw OdError(eNullPtr);
@@ -697,5 +717,22 @@ void applyElementSymbology(const OdDgGraphicsElement* element, OdDbEntity* entit
     if (!groups.empty() && registerXDataApplications(groups, entity))
       entity->setXData(groups);
   }
+}
+} // namespace
+
+void applyElementSymbology(const OdDgGraphicsElement* element, OdDbEntity* entity)
+{
+  // The parts take every property the whole takes, also when a later step
+  // fails: what was set before the failure holds for both.
+  try
+  {
+    transferElementSymbology(element, entity);
+  }
+  catch (...)
+  {
+    passOnToSubEntities(entity);
+    throw;
+  }
+  passOnToSubEntities(entity);
 }
 } // namespace TD_DGN_IMPORT

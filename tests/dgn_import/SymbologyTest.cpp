@@ -256,6 +256,63 @@ TEST_F(Symbology, LayersComeFromTheRegistryOrLayerZero)
   }
 }
 
+// The vertices and the sequence end of an old-style polyline are entities
+// of their own in the file: they take every property the polyline takes,
+// also when a later step of the transfer fails.
+TEST_F(Symbology, ThePartsOfAnOldStylePolylineTakeItsProperties)
+{
+  OdDgLevelTableRecordPtr level = addLevel("Walls");
+  const OdDbObjectId layer = addLayer("Walls");
+  registerAs(level->elementId(), layer);
+  const OdDbObjectId dgn3 = addLinetype(L"DGN3");
+  struct Case
+  {
+    const char* what;
+    OdInt32 style;
+    int error; // -1: none
+  } cases[] = {
+      {"complete", 3, -1},
+      {"line code without its linetype", 5, eInvalidSymbolTableName},
+  };
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(k.what);
+    OdSmartPtr<OdDgLine3d> l = line();
+    l->setLevelId(level->elementId(), false);
+    l->setColorIndex(3);
+    l->setLineWeight(5);
+    l->setLineStyleEntryId(k.style, false);
+    OdDb3dPolylinePtr polyline = OdDb3dPolyline::createObject();
+    OdDbBlockTableRecordPtr space = drawing->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+    space->appendOdDbEntity(polyline.get());
+    for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 1), OdGePoint3d(1, 1, 3)})
+    {
+      OdDb3dPolylineVertexPtr vertex = OdDb3dPolylineVertex::createObject();
+      vertex->setPosition(p);
+      polyline->appendVertex(vertex.get());
+    }
+    EXPECT_EQ(errorOf([&] { applyElementSymbology(l.get(), polyline.get()); }), k.error);
+    ASSERT_EQ(polyline->layerId(), layer);
+    ASSERT_FALSE(polyline->entityColor().isByLayer());
+    OdDbObjectIdArray parts = polyline->vertexIds();
+    ASSERT_EQ(parts.size(), 3u);
+    parts.append(polyline->sequenceEnd());
+    for (const OdDbObjectId& id : parts)
+    {
+      OdDbEntityPtr part = OdDbEntity::cast(id.openObject().get());
+      ASSERT_FALSE(part.isNull());
+      EXPECT_EQ(part->layerId(), layer);
+      EXPECT_EQ(part->entityColor(), polyline->entityColor());
+      EXPECT_EQ(part->lineWeight(), polyline->lineWeight());
+      EXPECT_EQ(part->linetypeId(), polyline->linetypeId());
+      EXPECT_EQ(part->linetypeScale(), polyline->linetypeScale());
+      EXPECT_EQ(part->visibility(), polyline->visibility());
+    }
+    if (k.error < 0)
+      EXPECT_EQ(polyline->linetypeId(), dgn3);
+  }
+}
+
 TEST_F(Symbology, TransparencyByAlphaOnlyWhenNotOpaque)
 {
   struct Case
