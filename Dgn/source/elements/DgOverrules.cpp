@@ -369,14 +369,19 @@ OdResult OdDgElement::erase(bool erasing, OdDgUndoRecorder* undo)
   OdResult r;
   {
     // The recorder reaches the sub-operation however many overrules lie
-    // between; it is forgotten on every way out.
+    // between; it is forgotten on every way out. Without one and without a
+    // side part there is nothing to hand on: the side part is not made for
+    // it (an erase refused by the write check must not allocate on an
+    // element other threads read).
+    OdDgUndoRecorder* none = nullptr;
+    OdDgUndoRecorder*& slot = (undo || m_rare) ? rare().eraseUndo : none;
     struct Keep
     {
       OdDgUndoRecorder*& slot;
       OdDgUndoRecorder* old;
       ~Keep() { slot = old; }
-    } keep{rare().eraseUndo, rare().eraseUndo};
-    rare().eraseUndo = undo;
+    } keep{slot, slot};
+    slot = undo;
     if (OdDgElementOverrule* o = odDgOverruleFor<OdDgElementOverrule>(this))
       r = o->erase(this, erasing);
     else

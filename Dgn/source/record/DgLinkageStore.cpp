@@ -187,6 +187,9 @@ bool OdDgLinkageMultimap::replace(OdUInt16 key, std::size_t n, const OdDgLinkage
 {
   touch();
   checkWhole(bytes.data(), bytes.size());
+  // Nothing to find in a store without linkages: no map is made for it.
+  if (empty())
+    return false;
   const Node node = nodeAt(key, n);
   if (node == end())
     return false;
@@ -197,6 +200,8 @@ bool OdDgLinkageMultimap::replace(OdUInt16 key, std::size_t n, const OdDgLinkage
 bool OdDgLinkageMultimap::removeAt(OdUInt16 key, std::size_t n)
 {
   touch();
+  if (empty())
+    return false;
   const Node node = nodeAt(key, n);
   if (node == end())
     return false;
