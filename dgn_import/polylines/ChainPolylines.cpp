@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <utility>
 
 #include "OdDbBlockTableRecord.h"
 #include "OdDbDatabase.h"
@@ -266,7 +268,7 @@ void collectSegments(OdDgElementIterator* children, double tolerance, PolylineSe
     }
     PolylineSegment segment;
     if (buildPolylineSegment(graphics, segment, tolerance))
-      chain.push_back(segment);
+      chain.push_back(std::move(segment));
   }
 }
 
@@ -342,7 +344,13 @@ bool buildPolylineSegment(const OdDgGraphicsElement* child, PolylineSegment& seg
 
 bool getSegmentsNormal(const PolylineSegmentArray& chain, OdGeVector3d& normal, double tolerance)
 {
+  // Room for every point at once: a long chain would otherwise grow the
+  // list many times over.
+  std::size_t count = 0;
+  for (const PolylineSegment& segment : chain)
+    count += segment.points.size();
   OdGePoint3dArray points;
+  points.reserve(static_cast<unsigned>(count + 2 * chain.size()));
   for (const PolylineSegment& segment : chain)
   {
     if (!isImportZero(segment.bulge) && !segment.points.isEmpty())
