@@ -276,6 +276,17 @@ OdGeMatrix3d planeMatrix(const OdGeVector3d& normal)
 {
   return OdGeMatrix3d::worldToPlane(normal);
 }
+
+// Room for every vertex of the chain at once: each piece asking for just
+// its own would copy the vertices gathered so far once a piece.
+void reserveVertices(const PolylineSegmentArray& chain, PolylineVertices& vertices)
+{
+  std::size_t count = 0;
+  for (const PolylineSegment& segment : chain)
+    count += segment.points.size();
+  vertices.points.reserve(static_cast<unsigned>(count));
+  vertices.bulges.reserve(static_cast<unsigned>(count));
+}
 } // namespace
 
 bool buildPolylineSegment(const OdDgGraphicsElement* child, PolylineSegment& segment, double tolerance)
@@ -373,7 +384,8 @@ bool getSegmentsNormal(const PolylineSegmentArray& chain, OdGeVector3d& normal, 
 }
 
 void appendSegmentToPolyline(const PolylineSegment& segment, PolylineVertices& vertices,
-                             const OdDbObjectId& polylineId, OdGePoint3d& lastPoint, const OdGeVector3d& normal)
+                             const OdDbObjectId& polylineId, OdGePoint3d& lastPoint, const OdGeVector3d& normal,
+                             const OdGeMatrix3d& toPlane)
 {
   if (segment.points.isEmpty())
     throw OdError(eInvalidIndex);
@@ -381,7 +393,6 @@ void appendSegmentToPolyline(const PolylineSegment& segment, PolylineVertices& v
     vertices.removeLast();
   const unsigned first = vertices.points.size();
   lastPoint = segment.points.last();
-  const OdGeMatrix3d toPlane = planeMatrix(normal);
   double bulge = segment.bulge;
   if (!isImportZero(bulge) && !segment.normal.isZeroLength() && normal.angleTo(segment.normal) > kPi / 2)
     bulge = -bulge;
@@ -486,7 +497,8 @@ bool importComplexChainAsPolyline(const OdDgGraphicsElement* element, OdDgElemen
   const double thickness = element->getThickness();
   polyline->setNormal(normal);
   polyline->setThickness(std::isfinite(thickness) ? thickness : 0.0);
-  polyline->setElevation((planeMatrix(normal) * chain.front().points.first()).z);
+  const OdGeMatrix3d toPlane = planeMatrix(normal);
+  polyline->setElevation((toPlane * chain.front().points.first()).z);
 
   // The vertices record the polyline's id for their members: it joins the
   // database first and the owner's list once complete.
@@ -496,9 +508,10 @@ bool importComplexChainAsPolyline(const OdDgGraphicsElement* element, OdDgElemen
   // The vertices are set in one step: the polyline keeps them as its
   // groups, rewritten on every edit.
   PolylineVertices vertices;
+  reserveVertices(chain, vertices);
   OdGePoint3d lastPoint(0.0, 0.0, 0.0);
   for (const PolylineSegment& segment : chain)
-    appendSegmentToPolyline(segment, vertices, polyline->objectId(), lastPoint, normal);
+    appendSegmentToPolyline(segment, vertices, polyline->objectId(), lastPoint, normal, toPlane);
   const bool joined =
       vertices.points.size() > 1 && samePoint(chain.front().points.first(), chain.back().points.last());
   if (joined)
@@ -573,11 +586,13 @@ bool fillPolylineFromCurves(const OdGeCurve3dPtrArray& profile, OdDbPolyline* po
   if (!getSegmentsNormal(chain, normal, kFallbackTolerance))
     return false;
   polyline->setNormal(normal);
-  polyline->setElevation((planeMatrix(normal) * chain.front().points.first()).z);
+  const OdGeMatrix3d toPlane = planeMatrix(normal);
+  polyline->setElevation((toPlane * chain.front().points.first()).z);
   PolylineVertices vertices;
+  reserveVertices(chain, vertices);
   OdGePoint3d lastPoint(0.0, 0.0, 0.0);
   for (const PolylineSegment& segment : chain)
-    appendSegmentToPolyline(segment, vertices, polyline->objectId(), lastPoint, normal);
+    appendSegmentToPolyline(segment, vertices, polyline->objectId(), lastPoint, normal, toPlane);
   polyline->addVertices(vertices.points, vertices.bulges);
   return true;
 }

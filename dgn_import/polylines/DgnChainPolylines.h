@@ -9,6 +9,7 @@
 #include "OdGeDoubleArray.h"
 #include "OdGePoint2dArray.h"
 #include "OdGeCompositeCurve3d.h"
+#include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
 #include "OdGePoint3dArray.h"
 #include "OdGeVector3d.h"
@@ -74,8 +75,11 @@ struct PolylineVertices
 // the previous piece where they meet; `lastPoint` is the previous piece's
 // end and becomes this one's. Records the vertex run for the member under
 // the polyline's id. OdError(eInvalidIndex) for a piece without points.
+// `toPlane` takes world points into the plane of `normal` (the same for
+// every piece of a chain, so it is made once).
 void appendSegmentToPolyline(const PolylineSegment& segment, PolylineVertices& vertices,
-                             const OdDbObjectId& polylineId, OdGePoint3d& lastPoint, const OdGeVector3d& normal);
+                             const OdDbObjectId& polylineId, OdGePoint3d& lastPoint, const OdGeVector3d& normal,
+                             const OdGeMatrix3d& toPlane);
 // The element whose symbology the polyline takes: the first graphics
 // member when every member shares a colour, weight and line style that
 // differ from the chain's own; else the chain itself.
