@@ -49,11 +49,17 @@ bool polylineArea(const std::vector<EntityFacts::Vertex>& vertices, double& area
   return std::isfinite(area);
 }
 
-void recordArea(const EntityFacts& f)
+void recordArea(const EntityFacts& f, const std::vector<EntityFacts::Vertex>& vertices)
 {
   double area = 0.0;
-  if (currentOutputDevice != nullptr && polylineArea(f.vertices(), area))
+  if (currentOutputDevice != nullptr && polylineArea(vertices, area))
     currentOutputDevice->SetHatchArea(f.handle(), area);
+}
+
+void recordArea(const EntityFacts& f)
+{
+  if (currentOutputDevice != nullptr)
+    recordArea(f, f.vertices());
 }
 
 // The pen of the plot style table for an entity of that colour number.
@@ -167,14 +173,16 @@ bool ExSimpleView::stylePolyline(const OdGiDrawable*, const EntityFacts& f)
 {
   ViewDrawState& s = viewDrawState();
   const EntityFacts& e = f;
-  recordArea(f);
+  // The vertices are gathered once: each gathering reads them all from the
+  // entity again.
+  const std::vector<EntityFacts::Vertex> vertices = f.vertices();
+  recordArea(f, vertices);
   double w = f.constantWidth();
   if (!(w > 0.0) || !std::isfinite(w))
   {
     w = entityLineWeight(f);
     w = w <= 13.0 ? 0.0 : w / 100.0;
   }
-  const std::vector<EntityFacts::Vertex> vertices = f.vertices();
   const bool donut = vertices.size() == 2 &&
                      ((vertices[0].bulge == 1.0 && vertices[1].bulge == 1.0) ||
                       (vertices[0].bulge == -1.0 && vertices[1].bulge == -1.0));
