@@ -379,6 +379,34 @@ TEST_F(ReferenceImages, TheViewportDrawingShowsTheImageAndReusesTheFrameWhileThe
   ASSERT_EQ(pageExtents.log.polylines.size(), 1u);
 }
 
+TEST_F(ReferenceImages, AFrameForAPathBeyondTheBasicPlaneIsKeptAndShows)
+{
+  // A folder named with a character above U+FFFF (U+1F5FA).
+  useFolder("maps\xF0\x9F\x97\xBA");
+  writeBmp(folder / "site.tif", 20, 10);
+  OdDgReferenceAttachmentHeaderPtr a = attach(OdString("site.tif"));
+  OdString path;
+  ASSERT_TRUE(odDgFindImageReferenceFile(*a, path));
+  ASSERT_GE(path.find(L"\U0001F5FA"), 0);
+
+  ViewLog first;
+  odDgViewportDrawImageReference(*a, model, &first);
+  const OdRxObjectPtr kept = a->getCachedDrawable();
+  OdDgRasterFrame* frame = dynamic_cast<OdDgRasterFrame*>(kept.get());
+  ASSERT_NE(frame, nullptr);
+  // The frame gives back the path it was made for, so it finds its image.
+  EXPECT_EQ(frame->getFullFileName(), path);
+  ASSERT_EQ(first.log.images.size(), 1u);
+  EXPECT_EQ(first.log.images[0].w, 20u);
+
+  // The next drawing reuses the frame and its decoded image.
+  ViewLog second;
+  odDgViewportDrawImageReference(*a, model, &second);
+  EXPECT_EQ(a->getCachedDrawable().get(), kept.get());
+  ASSERT_EQ(second.log.images.size(), 1u);
+  EXPECT_EQ(second.log.images[0].image, first.log.images[0].image);
+}
+
 TEST_F(ReferenceImages, TheImageFrameDrawsItselfInTheViewsItIsShownIn)
 {
   writeBmp(folder / "site.tif", 20, 10);

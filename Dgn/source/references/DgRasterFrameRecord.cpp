@@ -17,6 +17,7 @@
 #include "elements/DgRecordFields.h"
 #include "extensions/DgXAttributesRaster.h"
 #include "geometry/DgColorTableElement.h"
+#include "linestyles/DgLineStyleRecord.h"
 #include "storage/DgFiler.h"
 #include "references/DgRasterComponentElements.h"
 #include "references/DgRasterFrameClips.h"
@@ -88,16 +89,16 @@ template <class T> std::vector<OdUInt8> bytesOf(T value)
   return b;
 }
 
-// A text as its X-attribute holds it: 16-bit units, low byte first, then
-// one zero unit.
+// A text as its X-attribute holds it: UTF-16 code units (a character above
+// U+FFFF as its surrogate pair, so that a path read back is the path set),
+// low byte first, then one zero unit.
 std::vector<OdUInt8> encodeText(const OdString& text)
 {
-  const std::wstring w = text.toStdWString();
+  const std::vector<OdUInt16> units = odDgToUtf16(text);
   std::vector<OdUInt8> out;
-  out.reserve(2 * w.size() + 2);
-  for (wchar_t c : w)
+  out.reserve(2 * units.size() + 2);
+  for (OdUInt16 unit : units)
   {
-    const OdUInt32 unit = static_cast<OdUInt32>(c) & 0xFFFF;
     out.push_back(static_cast<OdUInt8>(unit & 0xFF));
     out.push_back(static_cast<OdUInt8>(unit >> 8));
   }
@@ -111,17 +112,18 @@ std::vector<OdUInt8> encodeText(const OdString& text)
 OdString decodeText(const std::vector<OdUInt8>& data)
 {
   OdByteReader r(data.data(), data.size());
-  const std::size_t units = data.size() / 2;
-  const bool terminated = units > 0 && r.u16At(2 * (units - 1)) == 0;
-  std::wstring w;
-  for (std::size_t i = 0; i < units; ++i)
+  const std::size_t count = data.size() / 2;
+  const bool terminated = count > 0 && r.u16At(2 * (count - 1)) == 0;
+  std::vector<OdUInt16> units;
+  units.reserve(count);
+  for (std::size_t i = 0; i < count; ++i)
   {
     const OdUInt16 u = r.u16At(2 * i);
     if (terminated && u == 0)
       break;
-    w.push_back(static_cast<wchar_t>(u));
+    units.push_back(u);
   }
-  return OdString(w);
+  return odDgFromUtf16(units);
 }
 
 // The linked attachment's image cache (its pending reload served first),
