@@ -20,7 +20,9 @@
 #include "elements/DgUnitDefinition.h"
 #include "levels/DgLevelClasses.h"
 #include "models/DgViewClasses.h"
+#include "geometry/DgArcElements.h"
 #include "references/DgReferenceAttachment.h"
+#include "references/DgReferenceClip.h"
 #include "references/DgReferenceImages.h"
 #include "references/DgReferenceRecord.h"
 #include "symbology/DgGiAuxDataForDgDatabase.h"
@@ -285,6 +287,62 @@ TEST_F(ReferenceImages, AnExtentsDrawingOutlinesTheFrameUnderThePlacement)
   WorldLog none;
   EXPECT_FALSE(odDgWorldDrawImageReference(*absent, model, &none));
   EXPECT_TRUE(none.log.polylines.empty());
+}
+
+namespace
+{
+// An extents drawing at a deviation of 0.5 under an outer transform, that
+// keeps the loops of the clips pushed on it.
+class ScaledWorldLog : public WorldLog
+{
+public:
+  OdGeMatrix3d outer = OdGeMatrix3d::kIdentity;
+  std::vector<OdInt32> clipLoopPoints;
+  double deviation(OdGiDeviationType, const OdGePoint3d&) const override { return 0.5; }
+  OdGeMatrix3d getModelToWorldTransform() const override { return outer; }
+  void pushClipBoundary(OdGiClipBoundary*, OdGiAbstractClipBoundary* info) override
+  {
+    const OdGiComplexClipBoundary* loops = dynamic_cast<const OdGiComplexClipBoundary*>(info);
+    clipLoopPoints.push_back(loops && !loops->m_loopCounts.empty() ? loops->m_loopCounts[0] : 0);
+  }
+  void popClipBoundary() override {}
+};
+} // namespace
+
+TEST_F(ReferenceImages, TheClipElementIsStrokedAtTheDeviationScaledByTheOuterTransform)
+{
+  writeBmp(folder / "site.tif", 20, 10);
+  OdSmartPtr<OdDgEllipse3d> circle = OdDgEllipse3d::createObject();
+  ASSERT_EQ(circle->setPrimaryAxis(20.0), eOk);
+  ASSERT_EQ(circle->setSecondaryAxis(20.0), eOk);
+  model->addElement(circle.get());
+  OdDgReferenceAttachmentHeaderPtr a = attach(OdString("site.tif"));
+  odDgSetReferenceClipElement(*a, circle->elementId());
+
+  // The boundary's points at a given stroke tolerance.
+  const auto pointsAt = [&](double tolerance) {
+    OdGiClipBoundary clip;
+    OdGiComplexClipBoundary loops;
+    EXPECT_TRUE(odDgGetReferenceClipBoundary(*a, clip, loops, true, nullptr, false, tolerance,
+                                             odDgImageReferencePlacement(*a)));
+    return loops.m_loopCounts.empty() ? 0 : loops.m_loopCounts[0];
+  };
+  ASSERT_GT(pointsAt(0.005), pointsAt(0.5));
+  // Drawn a hundred times smaller, the circle is stroked a hundred times
+  // finer in its own units; drawn as it is, at the drawing's deviation.
+  const struct
+  {
+    double scale, tolerance;
+  } cases[] = {{0.01, 0.005}, {1.0, 0.5}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.scale);
+    ScaledWorldLog draw;
+    draw.outer = OdGeMatrix3d::scaling(c.scale);
+    EXPECT_TRUE(odDgWorldDrawImageReference(*a, model, &draw));
+    ASSERT_EQ(draw.clipLoopPoints.size(), 1u);
+    EXPECT_EQ(draw.clipLoopPoints[0], pointsAt(c.tolerance));
+  }
 }
 
 TEST_F(ReferenceImages, TheAttachmentsOwnDrawingTakesTheImageRoads)

@@ -20,6 +20,7 @@
 #include "references/DgReferenceImages.h"
 #include "references/DgReferenceRecord.h"
 #include "references/DgReferencedFiles.h"
+#include "symbology/DgDrawUtilities.h"
 
 
 namespace
@@ -42,7 +43,9 @@ OdString findImageFile(const OdDgReferenceAttachmentHeader& a, const OdString& n
 // The clip of an attachment drawn under `placement`, pushed with the
 // placement on `geometry` and popped in the opposite order, on every way
 // out. The boundary comes from the attachment's clip points and clip
-// element, stroked at the drawing's curve deviation at the master origin.
+// element, stroked at the drawing's curve deviation at the master origin,
+// scaled by the transform the attachment is drawn under (a nested
+// attachment's outer scale), so the stroke keeps its size on the screen.
 class PlacedClip
 {
 public:
@@ -51,7 +54,7 @@ public:
     : m_geometry(geometry)
   {
     odDgReferenceClipBoundaryPE(a);
-    const double tolerance = draw.deviation(kOdGiMaxDevForCurve, a.getMasterOrigin());
+    const double tolerance = computeScaledDeviation(&draw, kOdGiMaxDevForCurve, a.getMasterOrigin());
     m_clipped = odDgGetReferenceClipBoundary(a, m_clip, m_loops, !a.getAttachmentClipRotationFlag(), &draw, false,
                                              tolerance, placement);
     m_geometry.pushModelTransform(placement);
