@@ -13,8 +13,10 @@
 #include "../dgn_testkit/DgViewportDraw.h"
 #include "OdError.h"
 #include "OdGiDrawable.h"
+#include "OdGiRasterImagePixels.h"
 #include "OdGiGeometry.h"
 #include "OdGiWorldDrawDummy.h"
+#include "OdGsBitmapDevice.h"
 #include "OdRxObjectImpl.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgUnitDefinition.h"
@@ -498,6 +500,87 @@ TEST_F(ReferenceImages, TheImageFrameDrawsItselfInTheViewsItIsShownIn)
   view->setViewFlagB(15, true);
   EXPECT_EQ(imagesDrawn(), 1u);
   EXPECT_EQ(a->getCachedDrawable().get(), frame.get());
+}
+
+namespace
+{
+// A 2 x 1 Windows bitmap of one bit per pixel: palette entry 0 black,
+// entry 1 white; the left pixel takes entry 0, the right one entry 1.
+void writeTwoColorBmp(const fs::path& path)
+{
+  const unsigned char bmp[] = {'B', 'M', 66, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,              // file head
+                               40,  0,   0,  0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0,       // 2 x 1, 1 bit
+                               0,   0,   0,  0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,       // row of 4 bytes
+                               2,   0,   0,  0, 2, 0, 0, 0,                               // two colours
+                               0,   0,   0,  0, 255, 255, 255, 0,                         // black, white
+                               0x40, 0,  0,  0};
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bmp), sizeof(bmp));
+}
+} // namespace
+
+TEST_F(ReferenceImages, ATwoColourImageDrawnWithADgnContextKeepsBothColours)
+{
+  // The image frame joins no database, so its colour indexes are never
+  // given their defaults: the foreground and background both resolve from
+  // index 0. The picture must still show its two colours, both as the file
+  // decodes (full colour) and as a two-colour palette image.
+  writeTwoColorBmp(folder / "plan.bmp");
+  OdDgReferenceAttachmentHeaderPtr a = attach(OdString("plan.bmp"));
+  a->setDisplayFlag(true);
+  OdSmartPtr<OdGiContextForDgDatabase> context(new OdRxObjectImpl<OdGiContextForDgDatabase>(), kOdRxAttach);
+  context->setDatabase(db.get());
+
+  // The frame the drawing makes, and where its image lies.
+  ViewLog first;
+  first.drawContext = context.get();
+  a->viewportDraw(&first);
+  ASSERT_EQ(first.log.images.size(), 1u);
+  OdSmartPtr<OdDgRasterFrame> frame = OdDgRasterFrame::cast(a->getCachedDrawable().get());
+  ASSERT_FALSE(frame.isNull());
+  EXPECT_FALSE(frame->hasColor(2));
+  EXPECT_FALSE(frame->hasColor(3));
+  EXPECT_EQ(frame->getForegroundColorIndex(), frame->getBackgroundColorIndex());
+  OdGePoint3d origin;
+  OdGeVector3d x, y;
+  frame->getOrientation(origin, x, y);
+  const OdGePoint2d extent = frame->getExtent();
+  const OdGePoint3d centre = origin + OdGeVector3d(extent.x / 2, extent.y / 2, 0);
+
+  // Through a device, 200 x 100 pixels over the image on green: the left
+  // half shows the left pixel, the right half the right one.
+  const auto rendered = [&](OdUInt32& left, OdUInt32& right) {
+    OdGsDevicePtr device = OdGsBitmapDevice::createObject();
+    device->setUserGiContext(context.get());
+    device->setBackgroundColor(ODRGB(0, 128, 0));
+    device->onSize(OdGsDCRect(OdGsDCPoint(0, 99), OdGsDCPoint(199, 0)));
+    OdGsViewPtr view = device->createView();
+    view->setView(centre + OdGeVector3d::kZAxis, centre, OdGeVector3d::kYAxis, extent.x, extent.y);
+    view->add(a.get(), nullptr);
+    device->addView(view);
+    device->update();
+    OdGsRasterImagePtr out = static_cast<OdGsBitmapDevice*>(device.get())->rasterImage();
+    ASSERT_FALSE(out.isNull());
+    left = out->pixelAt(50, 50);
+    right = out->pixelAt(150, 50);
+  };
+  // As decoded from the file: its own pixels.
+  const std::shared_ptr<OdGiRasterImage> decoded = frame->getImage();
+  ASSERT_NE(decoded, nullptr);
+  ASSERT_NE(decoded->pixelAt(0, 0), decoded->pixelAt(1, 0));
+  OdUInt32 left = 0, right = 0;
+  ASSERT_NO_FATAL_FAILURE(rendered(left, right));
+  EXPECT_EQ(left, decoded->pixelAt(0, 0));
+  EXPECT_EQ(right, decoded->pixelAt(1, 0));
+
+  // As a palette image (entry 0 black on the left, entry 1 white on the
+  // right): the two-colour wrapper shows the darker entry in the lighter
+  // colour and the lighter entry in the darker one, whatever the traits.
+  auto palette = OdGiRasterImagePixels::create(2, 1, 1, {0x000000, 0xFFFFFF});
+  palette->scanLine(0)[0] = 0x40;
+  frame->imageCache().setImage(palette);
+  ASSERT_NO_FATAL_FAILURE(rendered(left, right));
+  EXPECT_EQ(left, 0xFFFFFFu);
+  EXPECT_EQ(right, 0x000000u);
 }
 
 TEST_F(ReferenceImages, ADwgAttachmentShowsNothingOnEitherRoad)
