@@ -127,12 +127,6 @@ void edgeSweep(const OdDbHatch::Edge& e, double& a0, double& sweep)
   }
 }
 
-// Bulge of a circular arc of the given sweep (positive counter-clockwise).
-double bulgeOf(double sweep)
-{
-  return std::tan(sweep / 4.0);
-}
-
 // The points of a spline edge along the whole curve, at most 0.01 from it
 // and never more than a bounded number; false when its knots, degree and
 // control points do not make a curve.
@@ -194,17 +188,17 @@ void appendEdgeLoop(const OdDbHatch::Loop& loop, EntityFacts::HatchLoop& out)
       break;
     case OdDbHatch::kCirArc:
     {
+      // Sampled like an elliptical arc: 48 points, the end left to the
+      // next edge.
       double a0 = 0, sweep = 0;
       edgeSweep(e, a0, sweep);
       if (!std::isfinite(sweep) || !std::isfinite(e.radius))
         break;
-      // Full circles are split in two halves: one bulge cannot describe them.
-      const int parts = std::fabs(sweep) > kPi ? 2 : 1;
-      for (int i = 0; i < parts; ++i)
+      const int steps = 48;
+      for (int i = 0; i < steps; ++i)
       {
-        const double a = a0 + sweep * i / parts;
+        const double a = a0 + sweep * i / steps;
         v.point = OdGePoint2d(e.center.x + e.radius * std::cos(a), e.center.y + e.radius * std::sin(a));
-        v.bulge = bulgeOf(sweep / parts);
         out.vertices.push_back(v);
       }
       break;

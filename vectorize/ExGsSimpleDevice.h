@@ -171,9 +171,10 @@ struct HatchColor
 HatchColor readHatchColor(const EntityFacts& facts);
 
 // Points of the loop a polyline's vertices describe, bulges flattened to
-// chords of at most 5 degrees. Zero-length segments add no arc.
+// chords of at most 5 degrees. Zero-length segments add no arc. `radius`,
+// when given, takes the radius of the last arc made (left as it is when none).
 void flattenBulgedLoop(const std::vector<EntityFacts::Vertex>& vertices, bool closed,
-                       std::vector<OdGePoint2d>& points, bool debug = false);
+                       std::vector<OdGePoint2d>& points, bool debug = false, double* radius = nullptr);
 
 // The Windows bitmap inside an OLE frame's compound document: its offset and
 // its declared size, checked against the data; false (logged) when there is

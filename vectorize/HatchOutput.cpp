@@ -4,6 +4,7 @@
 // does.
 #include <cmath>
 #include <iostream>
+#include <limits>
 
 #include "DriverState.h"
 #include "ExGsSimpleDevice.h"
@@ -19,7 +20,7 @@ constexpr double kTwoPi = 6.28318530718;
 constexpr double kArcStep = 0.087265; // 5 degrees
 
 void appendArc(const OdGePoint2d& p0, const OdGePoint2d& p1, double bulge, std::vector<OdGePoint2d>& points,
-               bool debug)
+               bool debug, double* radius)
 {
   const double dx = p1.x - p0.x, dy = p1.y - p0.y;
   const double h = std::sqrt(dx * dx + dy * dy) / 2.0;
@@ -32,6 +33,8 @@ void appendArc(const OdGePoint2d& p0, const OdGePoint2d& p1, double bulge, std::
     return;
   }
   const double r = (sag * sag + h * h) / (2.0 * sag);
+  if (radius)
+    *radius = r;
   const double a = std::atan2(dy, dx);
   const double n = bulge > 0.0 ? a + 1.570796 : a - 1.570796;
   const OdGePoint2d c((p0.x + p1.x) / 2.0 + (r - sag) * std::cos(n), (p0.y + p1.y) / 2.0 + (r - sag) * std::sin(n));
@@ -78,6 +81,37 @@ void appendArc(const OdGePoint2d& p0, const OdGePoint2d& p1, double bulge, std::
   }
   points.push_back(p1);
 }
+// The debug listing of one loop as the drawing has it, given just before
+// the loop's own segment and drawing lines.
+void listLoop(const EntityFacts::HatchLoop& loop, size_t i)
+{
+  std::cout << '\n' << "    LoopType #" << i << ": " << loop.type << std::endl;
+  logMessageInt("PolylineContourType", loop.outer ? 1 : 2);
+  if (loop.type & 0x2)
+  {
+    logMessage("Loop Type kPolyline");
+    logMessage(std::string(81, '=').c_str());
+    std::cout << "Number of Vertices: " << loop.vertices.size() << '\n'
+              << "Number of bulges: " << loop.bulgeCount << '\n';
+    for (size_t k = 0; k < loop.bulgeCount && k < loop.vertices.size(); ++k)
+      std::cout << "   Bulge #" << k << ": " << loop.vertices[k].bulge << '\n';
+    std::cout << (loop.closed ? "Closed" : "Not Closed") << std::endl;
+    return;
+  }
+  logMessage("Edge Pointers");
+  std::cout << "    Number of EdgePtrs: " << loop.edgeTypes.size() << std::endl;
+  static const char* const kinds[] = {"      Line Segment", "      Circular Arc", "      Elliptical Arc",
+                                      "      Nurb Curve2d"};
+  for (size_t k = 0; k < loop.edgeTypes.size(); ++k)
+  {
+    const int kind = loop.edgeTypes[k];
+    std::cout << '\n' << "Edge Counter: " << k << '\n' << "Edge Type: " << kind << std::endl;
+    if (kind >= 1 && kind <= 4)
+      std::cout << kinds[kind - 1] << std::endl;
+    else
+      logMessageInt("*** Other Edge Type ***", kind);
+  }
+}
 } // namespace
 
 OdGeMatrix3d entityPlaneToWorld(const OdGeVector3d& normal, double elevation)
@@ -100,7 +134,7 @@ OdGeMatrix3d entityPlaneToWorld(const OdGeVector3d& normal, double elevation)
 }
 
 void flattenBulgedLoop(const std::vector<EntityFacts::Vertex>& vertices, bool closed,
-                       std::vector<OdGePoint2d>& points, bool debug)
+                       std::vector<OdGePoint2d>& points, bool debug, double* radius)
 {
   if (vertices.empty())
     return;
@@ -122,7 +156,7 @@ void flattenBulgedLoop(const std::vector<EntityFacts::Vertex>& vertices, bool cl
       vertexLine();
     }
     else
-      appendArc(vertices[j - 1].point, vertices[j].point, bulge, points, debug);
+      appendArc(vertices[j - 1].point, vertices[j].point, bulge, points, debug, radius);
   }
   if (closed && vertices.size() > 1)
   {
@@ -132,7 +166,7 @@ void flattenBulgedLoop(const std::vector<EntityFacts::Vertex>& vertices, bool cl
     if (bulge == 0.0)
       points.push_back(vertices[0].point);
     else
-      appendArc(vertices.back().point, vertices[0].point, bulge, points, debug);
+      appendArc(vertices.back().point, vertices[0].point, bulge, points, debug, radius);
   }
 }
 
@@ -198,55 +232,27 @@ bool ExSimpleView::drawHatch(const OdGiDrawable*, const EntityFacts& f)
     if (!loop.outer)
       order.push_back(&loop);
 
-  if (debug)
-  {
-    // The loops as the drawing lists them.
-    for (size_t i = 0; i < loops.size(); ++i)
-    {
-      const EntityFacts::HatchLoop& loop = loops[i];
-      std::cout << '\n' << "    LoopType #" << i << ": " << loop.type << std::endl;
-      logMessageInt("PolylineContourType", loop.outer ? 1 : 2);
-      if (loop.type & 0x2)
-      {
-        logMessage("Loop Type kPolyline");
-        logMessage(std::string(81, '=').c_str());
-        std::cout << "Number of Vertices: " << loop.vertices.size() << '\n'
-                  << "Number of bulges: " << loop.bulgeCount << '\n';
-        for (size_t k = 0; k < loop.bulgeCount && k < loop.vertices.size(); ++k)
-          std::cout << "   Bulge #" << k << ": " << loop.vertices[k].bulge << '\n';
-        std::cout << (loop.closed ? "Closed" : "Not Closed") << std::endl;
-      }
-      else
-      {
-        logMessage("Edge Pointers");
-        std::cout << "    Number of EdgePtrs: " << loop.edgeTypes.size() << std::endl;
-        static const char* const kinds[] = {"      Line Segment", "      Circular Arc", "      Elliptical Arc",
-                                            "      Nurb Curve2d"};
-        for (size_t k = 0; k < loop.edgeTypes.size(); ++k)
-        {
-          const int kind = loop.edgeTypes[k];
-          std::cout << '\n' << "Edge Counter: " << k << '\n' << "Edge Type: " << kind << std::endl;
-          if (kind >= 1 && kind <= 4)
-            std::cout << kinds[kind - 1] << std::endl;
-          else
-            logMessageInt("*** Other Edge Type ***", kind);
-        }
-        logMessageInt("Loop Type kOutermost", int(loop.vertices.size()));
-      }
-    }
-  }
   const std::string handle = f.handle();
   s.hatchHandle = handle;
   s.hatchHandleQueue.clear();
   const int savedContour = s.contourType;
   const bool savedFill = s.fillOn;
+  const double savedWidth = s.lineWidth;
+  const int savedWidthIsOwn = s.widthIsOwn;
+  const double savedScale = s.lineTypeScale;
   struct Restore
   {
     ViewDrawState& s;
     int contour;
     bool fill;
+    double width;
+    int widthIsOwn;
+    double scale;
     ~Restore()
     {
+      s.lineWidth = width;
+      s.widthIsOwn = widthIsOwn;
+      s.lineTypeScale = scale;
       // Nothing after the hatch carries its handle, also when it drew no
       // loop or its drawing failed half way.
       s.hatchHandle.clear();
@@ -257,52 +263,87 @@ bool ExSimpleView::drawHatch(const OdGiDrawable*, const EntityFacts& f)
       s.wipeoutFlag = false;
       s.wipeoutPending = false;
     }
-  } restore{s, savedContour, savedFill};
+  } restore{s, savedContour, savedFill, savedWidth, savedWidthIsOwn, savedScale};
 
   // Polyline loops close with their last bulge only when the drawing says
   // they are closed; every polygon is closed as an area all the same.
-  std::vector<std::pair<const EntityFacts::HatchLoop*, std::vector<OdGePoint2d>>> polygons;
+  struct Flat
+  {
+    std::vector<OdGePoint2d> points;
+    bool arc = false;
+    double radius = 0.0;
+  };
+  auto flatten = [&](const EntityFacts::HatchLoop& loop, bool withLines) {
+    const bool polylineLoop = (loop.type & 0x2) != 0;
+    Flat flat;
+    flat.radius = std::numeric_limits<double>::quiet_NaN();
+    flattenBulgedLoop(loop.vertices, polylineLoop ? loop.closed : true, flat.points, withLines && polylineLoop,
+                      &flat.radius);
+    flat.arc = !std::isnan(flat.radius);
+    return flat;
+  };
+  // A loop with fewer than three points has no area and draws nothing; its
+  // points stay its own and never join the next loop's polygon.
+  size_t drawn = 0;
   size_t leftOver = 0;
   for (const EntityFacts::HatchLoop* loop : order)
-  {
-    const bool polylineLoop = (loop->type & 0x2) != 0;
-    std::vector<OdGePoint2d> flat;
-    flattenBulgedLoop(loop->vertices, polylineLoop ? loop->closed : true, flat, debug && polylineLoop);
-    leftOver = flat.size() >= 3 ? 0 : flat.size();
-    if (flat.size() >= 3)
-      polygons.emplace_back(loop, std::move(flat));
-  }
+    if (flatten(*loop, false).points.size() >= 3)
+      ++drawn;
   // One queue entry per loop polygon (a polygon made for drawing has the
   // handle "0"); each polygon takes one off as it is drawn, and the last
   // one ends the hatch on the device.
-  for (size_t i = 0; i < polygons.size(); ++i)
+  for (size_t i = 0; i < drawn; ++i)
     s.hatchHandleQueue.push_back("0");
-  if (device && !polygons.empty())
+  if (device && drawn > 0)
     device->RaiseSkippedHatches();
   bool first = true;
-  for (const auto& entry : polygons)
+  for (const EntityFacts::HatchLoop* loop : order)
   {
-    const std::vector<OdGePoint2d>& flat = entry.second;
-    const bool polylineLoop = (entry.first->type & 0x2) != 0;
+    const bool polylineLoop = (loop->type & 0x2) != 0;
+    if (debug)
+      listLoop(*loop, size_t(loop - loops.data()));
+    const Flat flat = flatten(*loop, debug);
+    leftOver = flat.points.size() >= 3 ? 0 : flat.points.size();
+    if (flat.points.size() < 3)
+      continue;
     if (debug && !polylineLoop)
+    {
+      logMessageInt("Loop Type kOutermost", int(flat.points.size()));
       std::cout << "By Color: " << (byColor ? "true" : "false") << std::endl;
-    if (debug && polylineLoop && !flat.front().isEqualTo(flat.back()))
+    }
+    if (debug && polylineLoop && !flat.points.front().isEqualTo(flat.points.back()))
       std::cout << ">>> Close the polygon" << std::endl;
     if (debug && !polylineLoop)
-      std::cout << "*** Draw Polygon: " << flat.size() << std::endl;
+      std::cout << "*** Draw Polygon: " << flat.points.size() << std::endl;
     auto polygon = makeTemp<TempPolyline>();
     polygon->closed = true;
     polygon->colorIndex = color;
     polygon->hasTrueColor = byColor;
     polygon->trueColor = rgb;
-    for (const OdGePoint2d& p : flat)
+    for (const OdGePoint2d& p : flat.points)
     {
       OdGePoint3d q(p.x, p.y, 0.0);
       polygon->points.push_back(q.transformBy(toWorld));
     }
-    s.contourType = order.size() > 1 ? (first ? 1 : 2) : 0;
+    // The first loop drawn is the outer one, also when it is the only one.
+    s.contourType = first ? 1 : 2;
     s.fillOn = true;
     s.hatchPending = true;
+    if (flat.arc)
+      s.circleRadius = flat.radius;
+    if (polylineLoop)
+    {
+      // A polyline loop is an area of its own: no line weight, plain scale.
+      s.lineWidth = 0.0;
+      s.widthIsOwn = 0;
+      s.lineTypeScale = 1.0;
+    }
+    else
+    {
+      s.lineWidth = savedWidth;
+      s.widthIsOwn = savedWidthIsOwn;
+      s.lineTypeScale = savedScale;
+    }
     recordIdentity(handle);
     drawBase(polygon.get());
     first = false;

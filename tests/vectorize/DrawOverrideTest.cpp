@@ -253,7 +253,8 @@ doc.saveas(path)
 // The debug listing of a hatch, read from the drawing, in the order the
 // listing has them: its pattern, spacing, scale, loop count and style; for a
 // solid hatch also its loops as the drawing has them (type, contour kind,
-// vertices and bulges of a polyline loop, the edge count of an edge loop).
+// vertices and bulges of a polyline loop, the edge count of an edge loop),
+// each loop's listing followed by its own segment and drawing lines.
 TEST(DrawOverrides, TheDebugListingOfAHatchNamesWhatTheDrawingSays)
 {
   struct Case
@@ -276,12 +277,14 @@ TEST(DrawOverrides, TheDebugListingOfAHatchNamesWhatTheDrawingSays)
      "edges.add_line((20, 10), (20, 20))\n"
      "edges.add_arc((15, 15), 7.0710678118654755, 45, 225)\n",
      {"   *** Processing Hatch ***\n", "    LoopType #0: 3\n", "PolylineContourType: 1\n", "Loop Type kPolyline\n",
-      "Number of Vertices: 3\n", "Number of bulges: 3\n", "   Bulge #1: 0.5\n", "Closed\n", "    LoopType #1: 16\n",
-      "PolylineContourType: 2\n", "Edge Pointers\n", "    Number of EdgePtrs: 3\n", "Edge Counter: 0\n",
-      "Edge Type: 1\n", "      Line Segment\n", "Edge Counter: 2\n", "Edge Type: 2\n", "      Circular Arc\n",
-      "     Segment #0\n",
+      "Number of Vertices: 3\n", "Number of bulges: 3\n", "   Bulge #1: 0.5\n", "Closed\n", "     Segment #0\n",
       "     Segment #: 1\n", "   vertex #2: 40,0\n", "Bulge: 0.5\n", "Start Point : 40,0\n", "End Point : 40,30\n",
-      "Close the loop\n", "*** Draw Polygon: ", "    Number of Vertices: 0\n", "Done with Hatch"}},
+      "Close the loop\n", "    LoopType #1: 16\n", "PolylineContourType: 2\n", "Edge Pointers\n",
+      "    Number of EdgePtrs: 3\n", "Edge Counter: 0\n", "Edge Type: 1\n", "      Line Segment\n",
+      "Edge Counter: 2\n", "Edge Type: 2\n", "      Circular Arc\n",
+      // Two line starts, the arc's 48 sample points and the closing point.
+      "Loop Type kOutermost: 51\n", "By Color: false\n", "*** Draw Polygon: 51\n", "    Number of Vertices: 0\n",
+      "Done with Hatch"}},
   };
   for (const Case& c : cases)
   {

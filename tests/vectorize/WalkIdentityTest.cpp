@@ -549,3 +549,122 @@ doc.saveas(path)
   EXPECT_GE(top, 9.9);
   EXPECT_GT(loops[0].vertices.size(), 8u);
 }
+
+namespace
+{
+EntityFacts::HatchLoop squareLoop(int type, double x0, double y0, double side, double bulge = 0.0)
+{
+  EntityFacts::HatchLoop loop;
+  loop.type = type;
+  loop.outer = (type & 0x1) != 0;
+  for (auto xy : {std::pair<double, double>(0, 0), {1, 0}, {1, 1}, {0, 1}})
+  {
+    EntityFacts::Vertex v;
+    v.point = OdGePoint2d(x0 + xy.first * side, y0 + xy.second * side);
+    v.bulge = bulge;
+    loop.vertices.push_back(v);
+  }
+  return loop;
+}
+} // namespace
+
+// A hatch of one loop is an outer boundary on the device like the first loop
+// of any other hatch, so the device starts its area as it does for them.
+TEST(WalkIdentity, TheOnlyLoopOfASolidHatchIsItsOuterLoop)
+{
+  for (int type : {0x3, 0x1, 0x0})
+  {
+    Rig rig;
+    auto hatch = Entity(EntityFacts::kHatch, "HATCH");
+    hatch->solid = true;
+    hatch->loops = {squareLoop(type, 0, 0, 40)};
+    rig.Draw({hatch.get()});
+    const auto fills = Fills(*rig.out);
+    ASSERT_EQ(1u, fills.size()) << type;
+    EXPECT_EQ(1, fills[0].hatchLoop) << type;
+  }
+}
+
+// A polyline loop is an area of its own: no line weight and a line type
+// scale of 1, whatever the drawable before the hatch left set.
+TEST(WalkIdentity, PolylineLoopsOfAHatchHaveNoLineWeight)
+{
+  Rig rig;
+  auto line = Line(50, 50, 60, 60);
+  line->weight = 50;
+  auto hatch = Entity(EntityFacts::kHatch, "HATCH");
+  hatch->entityHandle = "H1";
+  hatch->solid = true;
+  hatch->loops = {squareLoop(0x3, 0, 0, 40), squareLoop(0x2, 10, 10, 10)};
+  viewDrawState().lineTypeScale = 3.0;
+  rig.Draw({line.get(), hatch.get()});
+  const auto lines = Lines(*rig.out);
+  ASSERT_EQ(1u, lines.size());
+  ASSERT_GT(lines[0].Lineweight(), 0.0) << "the rig gives weight 50 a width";
+  const auto fills = Fills(*rig.out);
+  ASSERT_EQ(2u, fills.size());
+  for (const DrawPolyShape& fill : fills)
+  {
+    EXPECT_EQ(0.0, fill.Lineweight());
+    EXPECT_EQ(1.0, fill.LineTypeScale());
+  }
+}
+
+// A hatch seen from below (its normal pointing down) places all its loops
+// through the same plane transform: an edge loop inside a polyline loop
+// stays inside it.
+TEST(WalkIdentity, TheLoopsOfAHatchWithADownwardNormalStayTogether)
+{
+  Rig rig;
+  auto hatch = Entity(EntityFacts::kHatch, "HATCH");
+  hatch->solid = true;
+  hatch->n = OdGeVector3d(0, 0, -1);
+  hatch->loops = {squareLoop(0x3, 0, 0, 40), squareLoop(0x0, 10, 10, 10)};
+  rig.Draw({hatch.get()});
+  const auto fills = Fills(*rig.out);
+  ASSERT_EQ(2u, fills.size());
+  const DrawBox& outer = fills[0].box;
+  const DrawBox& inner = fills[1].box;
+  ASSERT_LT(outer.minX, outer.maxX);
+  EXPECT_LT(outer.minX, inner.minX);
+  EXPECT_GT(outer.maxX, inner.maxX);
+  EXPECT_LT(outer.minY, inner.minY);
+  EXPECT_GT(outer.maxY, inner.maxY);
+}
+
+// A loop that leaves a single point draws nothing, and that point does not
+// become part of the next loop's polygon.
+TEST(WalkIdentity, ALoopOfOnePointDoesNotJoinTheNextLoop)
+{
+  Rig rig;
+  auto hatch = Entity(EntityFacts::kHatch, "HATCH");
+  hatch->solid = true;
+  EntityFacts::HatchLoop lone;
+  lone.type = 0x1;
+  lone.outer = true;
+  EntityFacts::Vertex v;
+  v.point = OdGePoint2d(-100, -100);
+  lone.vertices.push_back(v);
+  hatch->loops = {lone, squareLoop(0x1, 0, 0, 40)};
+  rig.Draw({hatch.get()});
+  const auto fills = Fills(*rig.out);
+  ASSERT_EQ(1u, fills.size());
+  EXPECT_EQ(1, fills[0].hatchLoop) << "the first loop drawn leads";
+  EXPECT_GE(fills[0].box.minX, 0.0);
+  EXPECT_GE(fills[0].box.minY, 0.0);
+  EXPECT_TRUE(viewDrawState().hatchHandleQueue.empty());
+}
+
+// The radius of a bulged segment's arc is the drawing's circle radius while
+// its loop is drawn.
+TEST(WalkIdentity, ABulgedLoopLeavesItsArcsRadius)
+{
+  Rig rig;
+  auto hatch = Entity(EntityFacts::kHatch, "HATCH");
+  hatch->solid = true;
+  // Half circles on the sides of a square of side 10: radius 5.
+  hatch->loops = {squareLoop(0x3, 0, 0, 10, 1.0)};
+  rig.Draw({hatch.get()});
+  ASSERT_EQ(1u, Fills(*rig.out).size());
+  EXPECT_NEAR(5.0, viewDrawState().circleRadius, 1e-9);
+}
