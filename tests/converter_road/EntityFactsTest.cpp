@@ -87,10 +87,18 @@ doc.saveas(path)
   ASSERT_EQ(loops.size(), 2u);
   EXPECT_TRUE(loops[0].outer);
   EXPECT_FALSE(loops[1].outer);
-  // The edge loop: a line, then a half circle as one bulge of 1 (tan of a
-  // quarter of pi... of the sweep).
-  ASSERT_GE(loops[1].vertices.size(), 2u);
-  EXPECT_NEAR(std::fabs(loops[1].vertices[1].bulge), 1.0, 1e-9);
+  // The edge loop: the line's start, then the half circle's 48 sample
+  // points on its circle (its end is the line's start again).
+  ASSERT_EQ(loops[1].vertices.size(), 49u);
+  EXPECT_NEAR(loops[1].vertices[1].point.x, 3.0, 1e-9);
+  EXPECT_NEAR(loops[1].vertices[1].point.y, 1.0, 1e-9);
+  for (size_t i = 1; i < loops[1].vertices.size(); ++i)
+  {
+    const auto& v = loops[1].vertices[i];
+    EXPECT_NEAR(std::hypot(v.point.x - 2.0, v.point.y - 1.0), 1.0, 1e-9) << i;
+    EXPECT_GE(v.point.y, 1.0 - 1e-9) << i;
+    EXPECT_EQ(v.bulge, 0.0) << i;
+  }
 
   const EntityFacts& text = *facts[5];
   EXPECT_EQ(text.kind(), EntityFacts::kText);
