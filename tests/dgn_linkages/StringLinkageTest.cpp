@@ -46,10 +46,23 @@ TEST_F(StringLinkages, WrittenInTheWideFormPaddedToWholeUnits)
                                      0xFF, 0xFD, 'a', 0, 'b', 0, 'c', 0, 0, 0, 0, 0};
   EXPECT_EQ(*b, expected);
   EXPECT_EQ(element->getStringLinkageText(5), OdString("abc"));
-  // Characters past 16 bits keep their low 16 bits.
-  OdChar wide[] = {static_cast<OdChar>(0x1F600), 0};
+  // A character past 16 bits is stored as its surrogate pair and read back
+  // whole; a lone surrogate stored by another writer is kept as it is.
+  OdChar wide[] = {static_cast<OdChar>(0x1F600), 'x', 0};
   element->setStringLinkageText(6, OdString(wide));
-  EXPECT_EQ(element->getStringLinkageText(6).getAt(0), static_cast<OdChar>(0xF600));
+  const OdDgLinkageBytes* pair = element->findStringLinkage(6);
+  ASSERT_TRUE(pair);
+  ASSERT_GE(pair->size(), 20u);
+  EXPECT_EQ((*pair)[8], 8);
+  EXPECT_EQ((*pair)[14] | ((*pair)[15] << 8), 0xD83D);
+  EXPECT_EQ((*pair)[16] | ((*pair)[17] << 8), 0xDE00);
+  EXPECT_EQ((*pair)[18], 'x');
+  EXPECT_EQ(element->getStringLinkageText(6), OdString(wide));
+  store(stored(7, {0xFF, 0xFD, 0x3D, 0xD8, 'y', 0}, 6));
+  const OdString lone = element->getStringLinkageText(7);
+  ASSERT_EQ(lone.getLength(), 2);
+  EXPECT_EQ(lone.getAt(0), static_cast<OdChar>(0xD83D));
+  EXPECT_EQ(lone.getAt(1), OdChar('y'));
 }
 
 TEST_F(StringLinkages, StoredEncodingsAreTold)
@@ -85,7 +98,8 @@ TEST_F(StringLinkages, StoredEncodingsAreTold)
 TEST_F(StringLinkages, TextsThatLookLikeAnotherFormSurviveTheirRewrite)
 {
   // A first character of 1 is the multibyte form's marker when it follows
-  // 0xFF 0xFD; zero characters are not stored at all.
+  // 0xFF 0xFD; zero characters are not stored at all, and U+10000 (whose
+  // low 16 bits are zero) is stored as its surrogate pair.
   const std::vector<std::vector<OdChar>> texts = {
     {1, 'x', 'y'}, {1}, {'a', 1, 'b'}, {'a', 0x10000, 'b'}, {0xFE, 0xFF, 1, 0}};
   OdUInt32 key = 300;
@@ -95,8 +109,8 @@ TEST_F(StringLinkages, TextsThatLookLikeAnotherFormSurviveTheirRewrite)
     element->setStringLinkageText(key, text);
     OdString expected;
     for (OdChar c : t)
-      if (c & 0xFFFF)
-        expected += static_cast<OdChar>(c & 0xFFFF);
+      if (c)
+        expected += c;
     EXPECT_EQ(element->getStringLinkageText(key), expected) << "key " << key;
     ++key;
   }

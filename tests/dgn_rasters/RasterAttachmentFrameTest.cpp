@@ -492,6 +492,31 @@ TEST_F(RasterAttachmentFrame, TheFramesLayersAreThoseOfTheAttachmentsPage)
   EXPECT_FALSE(s.layerOverrides.at(0));
 }
 
+// A character above U+FFFF is kept by the frame and by the attachment as
+// its surrogate pair and read back whole by both: their names compare
+// equal, so handing the names over rewrites neither and keeps the frame's
+// PDF layer settings.
+TEST_F(RasterAttachmentFrame, ANameBeyondTheBasicPlaneReadsAlikeInTheFrameAndTheAttachment)
+{
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = newAttachment();
+  const OdChar name[] = {'m', static_cast<OdChar>(0x1F5FA), '.', 'p', 'd', 'f', 0};
+  a->setFileName(OdString(name));
+  model->addElement(a.get());
+  OdSmartPtr<OdDgRasterFrame> f = frameOf(*a);
+  ASSERT_FALSE(f.isNull());
+  EXPECT_EQ(a->getFileName(), OdString(name));
+  EXPECT_EQ(f->getFileName(), OdString(name));
+  OdGiPdfLayer walls;
+  walls.name = OdString(L"walls");
+  *a->imageCache().pdfLayers = OdGiPdfLayerArray{walls};
+  ASSERT_EQ(f->setPdfLayerVisibility(OdString(L"walls"), false), eOk);
+  f->updateFromAttachment(true, false, false);
+  EXPECT_FALSE(f->getPdfLayerVisibility(OdString(L"walls"))) << "settings forgotten for a name that did not change";
+  a->updateFromFrame(true, false, false);
+  EXPECT_EQ(a->getFileName(), OdString(name));
+  EXPECT_FALSE(f->getPdfLayerVisibility(OdString(L"walls")));
+}
+
 TEST_F(RasterAttachmentFrame, AFrameStandsWhereItsAttachmentsImageBegins)
 {
   OdSmartPtr<OdDgRasterAttachmentHeader> a = newAttachment();

@@ -5,6 +5,7 @@
 
 #include "elements/DgElement.h"
 #include "elements/DgHatchPatterns.h"
+#include "record/DgUtf16Text.h"
 #include "OdByteWriter.h"
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -46,12 +47,13 @@ OdString decodeText(const OdUInt8* t, std::size_t n)
   }
   // 16-bit units after the 2-byte marker; an odd last byte is no unit, and a
   // zero unit is padding, not a character.
-  std::vector<OdChar> chars;
+  // The units are UTF-16: a surrogate pair is one character.
+  std::vector<OdUInt16> units;
   const OdByteReader r(t, n);
   for (std::size_t at = 2; at + 1 < n; at += 2)
-    if (const OdChar c = static_cast<OdChar>(r.u16At(at)))
-      chars.push_back(c);
-  return OdString(chars.data(), static_cast<int>(chars.size()));
+    if (const OdUInt16 u = r.u16At(at))
+      units.push_back(u);
+  return odDgFromUtf16(units);
 }
 
 // The index among the key's linkages of the first whose key matches.
@@ -106,11 +108,12 @@ OdDgLinkageBytes odDgMakeRawStringLinkage(OdUInt32 key, const OdString& text)
   // The 16-bit units to store. A zero unit would be skipped when read. A
   // first unit of 1 after the marker would read as the multibyte form's
   // marker, so such a text starts with one zero unit of padding.
+  // A character above U+FFFF takes a surrogate pair.
   std::vector<OdUInt16> units;
-  units.reserve(static_cast<std::size_t>(text.getLength()) + 1);
-  for (int i = 0; i < text.getLength(); ++i)
+  const std::vector<OdUInt16> all = odDgToUtf16(text);
+  units.reserve(all.size() + 1);
+  for (const OdUInt16 u : all)
   {
-    const OdUInt16 u = static_cast<OdUInt16>(static_cast<OdUInt32>(text.getAt(i)));
     if (u == 0)
       continue;
     if (units.empty() && u == 1)

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "linestyles/DgLineStyleRecord.h"
+#include "record/DgUtf16Text.h"
 #include "record/DgRecordBytes.h"
 #include "OdError.h"
 

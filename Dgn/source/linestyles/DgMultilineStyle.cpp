@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "record/DgRecordBytes.h"
+#include "record/DgUtf16Text.h"
 #include "OdError.h"
 
 namespace

@@ -17,7 +17,7 @@
 #include "elements/DgRecordFields.h"
 #include "extensions/DgXAttributesRaster.h"
 #include "geometry/DgColorTableElement.h"
-#include "linestyles/DgLineStyleRecord.h"
+#include "record/DgUtf16Text.h"
 #include "storage/DgFiler.h"
 #include "references/DgRasterComponentElements.h"
 #include "references/DgRasterFrameClips.h"
