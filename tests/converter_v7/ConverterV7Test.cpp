@@ -189,8 +189,8 @@ TEST(ConverterV7, TextsInTheFastFontTakeIt)
 }
 
 // A 2D file in feet (1000 units of resolution per foot) of a line, a line
-// string and a shape, all in the standard dashed line code 2, and no line
-// style scale of their own.
+// string, a shape and a complex chain of two line strings, all in the
+// standard dashed line code 2, and no line style scale of their own.
 std::string dashedFile(const std::string& path)
 {
   v7test::V7FileBuilder file(false);
@@ -222,14 +222,36 @@ std::string dashedFile(const std::string& path)
   };
   vertexList(4, {0, 5000, 20000, 5000, 40000, 10000});
   vertexList(6, {0, 12000, 30000, 12000, 30000, 20000, 0, 20000, 0, 12000});
+  // A complex chain of two line strings in the same code. Words 18 and 19
+  // of its header: the words of the chain after word 19, its member count.
+  const std::vector<std::vector<std::int32_t>> members = {{0, 1000, 20000, 1000}, {20000, 1000, 40000, 3000}};
+  std::uint16_t memberWords = 0;
+  for (const auto& xy : members)
+    memberWords = static_cast<std::uint16_t>(memberWords + 19 + xy.size() * 2);
+  file.element(12, 1)
+      .range(0, 1000, 0, 40000, 3000, 0)
+      .display(0, 0, 0, dashed)
+      .word(memberWords)
+      .word(static_cast<std::uint16_t>(members.size()))
+      .done();
+  for (const auto& xy : members)
+  {
+    auto e = file.element(4, 1, 0x80);
+    e.range(0, 1000, 0, 40000, 3000, 0).display(0, 0, 0, dashed);
+    e.word(static_cast<std::uint16_t>(xy.size() / 2));
+    for (std::int32_t v : xy)
+      e.int32(v);
+    e.done();
+  }
   return file.write(path);
 }
 
 // Moving the drawing from units of resolution into master units re-states
 // every length; the line code's dashes are no length of the drawing and
-// stay as the code draws them. Lines, line strings and shapes alike carry
-// no line style scale afterwards: the SVG draws them with the code's own
-// pattern, the DXF writes no line type scale for them.
+// stay as the code draws them. Lines, line strings, shapes and the members
+// of a complex chain alike carry no line style scale afterwards: the SVG
+// draws them with the code's own pattern, the DXF writes no line type
+// scale for them.
 TEST(ConverterV7, AChangeIntoMasterUnitsLeavesTheLineCodesDashesAsTheyAre)
 {
   const fs::path out = fs::temp_directory_path() / ("vt_v7_dashes_" + std::to_string(::getpid()));

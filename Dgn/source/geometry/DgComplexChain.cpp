@@ -194,6 +194,30 @@ OdResult OdDgComplexCurve::transformRecord(const OdGeMatrix3d& xform)
   return eOk;
 }
 
+OdResult OdDgComplexCurve::applyModelUnitScale(double factor)
+{
+  if (factor == 0.0 || !std::isfinite(factor))
+    return eInvalidInput;
+  m_symbologyPending = true;
+  for (const Member& m : memberList(true))
+  {
+    if (!m.element.get())
+      continue;
+    OpenForWrite open(m.element.get());
+    // The chain says that its graphics changed; a member's own mark stays
+    // as it was.
+    const bool graphicsChanged = m.element->getGraphicsChangedFlag();
+    const OdResult r = m.element->applyModelUnitScale(factor);
+    m.element->setGraphicsChangedFlag(graphicsChanged);
+    if (r != eOk)
+      return r;
+    m.element->setModified(true);
+  }
+  scaleProperties(factor);
+  followStoredRange(OdGeMatrix3d::scaling(factor));
+  return eOk;
+}
+
 // ---------------------------------------------------------------------------
 // Members
 

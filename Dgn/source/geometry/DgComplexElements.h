@@ -125,6 +125,11 @@ public:
   // for the reactors, as it reads its members afresh for every request.
   void afterLoad() override;
   void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
+  // A change of units: every member takes its own change of units, then
+  // the chain's sizes (scaleProperties) and range follow. Not a transform:
+  // the line-style scale of a chain and its members follows the same rule
+  // as that of a free line string, and no line-style linkage is made.
+  OdResult applyModelUnitScale(double factor) override;
 
 protected:
   OdDgComplexCurve() = default;
