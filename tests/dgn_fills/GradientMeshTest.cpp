@@ -523,7 +523,7 @@ namespace
 OdGeQuaternion noTurn() { return OdGeQuaternion(1, 0, 0, 0); }
 
 // A circle of radius 10 about (5, 5) with a gradient, as the element kind
-// or cell named.
+// or cell named (the cell's circle has a hole of radius 3).
 OdDgElementPtr gradientCircle(const std::string& kind, const OdDgGradientFill& g)
 {
   OdDgElementPtr e;
@@ -549,8 +549,15 @@ OdDgElementPtr gradientCircle(const std::string& kind, const OdDgGradientFill& g
     EXPECT_EQ(static_cast<OdDgGraphicsElement*>(e.get())->setGradient(g), eOk);
     return e;
   }
+  // A cell bounds an area as a solid followed by its holes.
+  OdSmartPtr<OdDgEllipse2d> hole = OdDgEllipse2d::createObject();
+  hole->setPrimaryAxis(3);
+  hole->setSecondaryAxis(3);
+  hole->setOrigin(OdGePoint2d(5, 5));
+  EXPECT_EQ(hole->setPropertyBit15(true), eOk);
   OdSmartPtr<OdDgCellHeader2d> cell = OdDgCellHeader2d::createObject();
   cell->appendMember(e.get());
+  cell->appendMember(hole.get());
   EXPECT_EQ(cell->setGradient(g), eOk);
   return OdDgElementPtr(cell.get());
 }
@@ -645,4 +652,84 @@ TEST_F(GradientMeshOfShapes, AGradientInAScaledSharedCellFollowsTheScaledDeviati
   EXPECT_EQ(inCell.points, atScaled.points);
   EXPECT_LE(inCell.sagitta, 0.02 + 1e-12);
   EXPECT_LT(inCell.points, drawnOutline(*gradientCircle("3D ellipse", gradient(1)), 0.01, 1.0).points);
+}
+
+namespace
+{
+OdSmartPtr<OdDgShape2d> plainShape2d(const std::vector<OdGePoint2d>& outline, bool hole = false)
+{
+  OdSmartPtr<OdDgShape2d> s = OdDgShape2d::createObject();
+  for (const OdGePoint2d& p : outline)
+    s->addVertex(p);
+  s->addVertex(outline.front());
+  s->setHoleFlag(hole);
+  return s;
+}
+
+std::size_t shellsDrawn(const OdDgElement& element)
+{
+  dgntest::RecordingDraw draw;
+  draw.setDeviation(0.01);
+  element.worldDraw(&draw);
+  return static_cast<std::size_t>(std::count_if(draw.drawn().begin(), draw.drawn().end(),
+                                                [](const dgntest::DrawnPrimitive& p) { return p.kind == "shell"; }));
+}
+} // namespace
+
+// A gradient fills only an element that bounds an area: a cell bounds one
+// as a solid followed by its holes, so a cell of one shape, of a shape and
+// a line, of two solids or beginning with a hole draws its members and no
+// gradient; shapes, ellipses and a solid with its hole are still filled.
+TEST_F(GradientMeshOfShapes, OnlyAnElementThatBoundsAnAreaDrawsItsGradient)
+{
+  struct Member
+  {
+    std::vector<OdGePoint2d> outline; // empty: a line
+    bool hole;
+  };
+  struct Case
+  {
+    const char* what;
+    std::vector<Member> members;
+    bool filled;
+  };
+  const std::vector<Case> cases = {
+    {"one shape", {{square(0, 0, 10), false}}, false},
+    {"a shape and its hole", {{square(0, 0, 10), false}, {square(3, 3, 4), true}}, true},
+    {"a shape and two holes", {{square(0, 0, 10), false}, {square(1, 1, 2), true}, {square(5, 5, 2), true}}, true},
+    {"two shapes, neither a hole", {{square(0, 0, 10), false}, {square(20, 0, 10), false}}, false},
+    {"a hole before its shape", {{square(3, 3, 4), true}, {square(0, 0, 10), false}}, false},
+    {"a shape, its hole and a line", {{square(0, 0, 10), false}, {square(3, 3, 4), true}, {{}, false}}, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdSmartPtr<OdDgCellHeader2d> cell = OdDgCellHeader2d::createObject();
+    for (const Member& m : c.members)
+    {
+      if (!m.outline.empty())
+      {
+        cell->appendMember(plainShape2d(m.outline, m.hole).get());
+        continue;
+      }
+      OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
+      line->setStartPoint(OdGePoint2d(-5, -5));
+      line->setEndPoint(OdGePoint2d(-20, -5));
+      cell->appendMember(line.get());
+    }
+    ASSERT_EQ(cell->setGradient(gradient(1)), eOk);
+    dgntest::RecordingDraw draw;
+    draw.setDeviation(0.01);
+    cell->worldDraw(&draw);
+    EXPECT_EQ(shellsDrawn(*cell), c.filled ? 1u : 0u);
+    // Without its gradient the cell is drawn as its members.
+    if (!c.filled)
+    {
+      EXPECT_GE(draw.drawn().size(), c.members.size());
+    }
+  }
+  // Elements of the kinds that always bound an area are still filled.
+  EXPECT_EQ(shellsDrawn(*shape2d(square(0, 0, 10), gradient(1))), 1u);
+  EXPECT_EQ(shellsDrawn(*gradientCircle("2D ellipse", gradient(1))), 1u);
+  EXPECT_EQ(shellsDrawn(*gradientCircle("3D ellipse", gradient(4))), 1u);
 }

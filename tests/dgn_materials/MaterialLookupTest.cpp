@@ -185,17 +185,17 @@ TEST_F(MaterialLookup, TheFillEntryGivesTheOutlineFlagAndSwallowsFailures)
     m.vertexColors.resize(3);
     return true;
   };
-  EXPECT_TRUE(odDgDrawFillGradient(*shape, true, geometry, traits, 0.01, 1.0, mesh, outline));
+  EXPECT_TRUE(odDgDrawFillGradient(*shape, geometry, traits, 0.01, 1.0, mesh, outline));
   EXPECT_TRUE(outline);
   EXPECT_EQ(geometry.shells, 1);
   const OdDgGradientMeshBuilder failing = [](const OdDgElement&, double, OdDgGradientMeshCache&) -> bool {
     throw OdError(eInvalidInput);
   };
   shape->setGradientCache(nullptr);
-  EXPECT_FALSE(odDgDrawFillGradient(*shape, true, geometry, traits, 0.01, 1.0, failing, outline));
+  EXPECT_FALSE(odDgDrawFillGradient(*shape, geometry, traits, 0.01, 1.0, failing, outline));
   // A colour fill draws no gradient.
   ASSERT_TRUE(g->setFillColor(3, true));
   outline = false;
-  EXPECT_FALSE(odDgDrawFillGradient(*shape, true, geometry, traits, 0.01, 1.0, mesh, outline));
+  EXPECT_FALSE(odDgDrawFillGradient(*shape, geometry, traits, 0.01, 1.0, mesh, outline));
   EXPECT_FALSE(outline);
 }

@@ -106,7 +106,7 @@ bool OdDgCellHeaderElement::subWorldDraw(OdGiWorldDraw* wd) const
       return odDgTriangulateCellGradient(boundary, wd, tolerance, mesh);
     };
     if (gradient &&
-        odDgDrawFillGradient(const_cast<OdDgCellHeaderElement&>(*this), true, wd->geometry(), wd->subEntityTraits(),
+        odDgDrawFillGradient(const_cast<OdDgCellHeaderElement&>(*this), wd->geometry(), wd->subEntityTraits(),
                              wd->deviation(kOdGiMaxDevForCurve, getOrigin()), 1.0, triangulate, outline))
       return OdDgGraphicsElement::subWorldDraw(wd);
     if (hole && odDgRunGroupedHoleCellDrawer(*this, wd, m_groupedHoleDrawOption))

@@ -1,6 +1,7 @@
 #include "cells/DgCellGradientFill.h"
 
 #include "cells/DgCellHeaderElements.h"
+#include "cells/DgPolygonLoops.h"
 #include "OdError.h"
 
 OdDgElementPtr odDgGradientFillSource(const OdDgElement& element, bool closedRegion)
@@ -22,12 +23,16 @@ OdDgElementPtr odDgGradientFillSource(const OdDgElement& element, bool closedReg
   return OdDgElementPtr();
 }
 
-bool odDgDrawFillGradient(OdDgElement& element, bool closed, OdGiGeometry& geometry, OdGiSubEntityTraits& traits,
+bool odDgDrawFillGradient(OdDgElement& element, OdGiGeometry& geometry, OdGiSubEntityTraits& traits,
                           double curveDeviation, double worldToEyeScale, const OdDgGradientMeshBuilder& triangulate,
                           bool& outline)
 {
   try
   {
+    // Only an element that bounds an area is filled; a cell does so as a
+    // solid followed by its holes.
+    const OdDgGraphicsElement* graphic = dynamic_cast<const OdDgGraphicsElement*>(&element);
+    const bool closed = graphic && OdDgElementHelpers::isClosedAreaElement(*graphic, true, false, false);
     OdDgElementPtr source = odDgGradientFillSource(element, closed);
     if (source.isNull())
       return false;

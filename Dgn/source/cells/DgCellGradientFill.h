@@ -17,8 +17,10 @@ OdSmartPtr<OdDgElement> odDgGradientFillSource(const OdDgElement& element, bool 
 // The fill display entry point: draws the gradient that fills `element`
 // (its own, or for a closed cell its first gradient-filled component that
 // is no hole) with the element as boundary. `outline` receives the
-// gradient's outline flag. False when nothing was drawn, also when drawing
-// failed: a fill that cannot be drawn never stops the element's drawing.
-bool odDgDrawFillGradient(OdDgElement& element, bool closed, OdGiGeometry& geometry, OdGiSubEntityTraits& traits,
+// gradient's outline flag. Nothing is drawn unless the element bounds an
+// area, a cell only as a solid followed by its holes. False when nothing
+// was drawn, also when drawing failed: a fill that cannot be drawn never
+// stops the element's drawing.
+bool odDgDrawFillGradient(OdDgElement& element, OdGiGeometry& geometry, OdGiSubEntityTraits& traits,
                           double curveDeviation, double worldToEyeScale, const OdDgGradientMeshBuilder& triangulate,
                           bool& outline);

@@ -45,7 +45,7 @@ bool odDgDrawClosedGradient(const OdDgElement& element, OdGiWorldDraw* wd, bool&
                                                    OdDgGradientMeshCache& mesh) {
     return odDgTriangulateClosedGradient(boundary, wd, tolerance, mesh);
   };
-  return odDgDrawFillGradient(const_cast<OdDgElement&>(element), true, wd->geometry(), wd->subEntityTraits(),
+  return odDgDrawFillGradient(const_cast<OdDgElement&>(element), wd->geometry(), wd->subEntityTraits(),
                               wd->deviation(kOdGiMaxDevForCurve, at), 1.0, triangulate, outline);
 }
 
