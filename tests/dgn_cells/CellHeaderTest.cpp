@@ -1319,8 +1319,8 @@ TEST_F(DgCellHeader, AGradientFillsTheCellsAreaWithItsHolesInsteadOfTheMembers)
   {
     const char* label;
     bool hole;
-    double area;   // a square of 10; less a square hole of 2
-  } cases[] = {{"plain area", false, 100.0}, {"with a hole", true, 96.0}};
+    double area;   // a square of 10 less a square hole of 2; alone it is no area
+  } cases[] = {{"one square", false, 0.0}, {"with a hole", true, 96.0}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.label);
@@ -1336,6 +1336,17 @@ TEST_F(DgCellHeader, AGradientFillsTheCellsAreaWithItsHolesInsteadOfTheMembers)
     dgntest::RecordingDraw draw;
     EXPECT_TRUE(cell->worldDraw(&draw));
     ASSERT_EQ(draw.drawn().size(), 1u);
+    if (!c.hole)
+    {
+      // One square alone is no solid with its holes: it bounds no area of
+      // the cell's, which draws its member unfilled.
+      EXPECT_NE(draw.drawn()[0].kind, "shell");
+      EXPECT_EQ(draw.drawn()[0].points.size(), 5u);
+      dgntest::RecordingDraw extents(kOdGiForExtents);
+      cell->worldDraw(&extents);
+      EXPECT_GE(extents.drawn().size(), 1u);
+      continue;
+    }
     const dgntest::DrawnPrimitive& shell = draw.drawn()[0];
     EXPECT_EQ(shell.kind, "shell");
     ASSERT_EQ(shell.faces.size() % 4, 0u);
