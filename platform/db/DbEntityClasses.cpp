@@ -856,9 +856,40 @@ OdResult OdDbPolyline::getGeomExtents(OdGeExtents3d& extents) const
   return eOk;
 }
 
+namespace
+{
+// A move and nothing else: the axes map to themselves exactly, so the
+// determinant is 1 and the scale 1, and what depends only on them (mirroring,
+// widths) cannot change.
+// A negative zero among the axes can turn a zero coordinate's sign, so such
+// a matrix takes the general way.
+bool isPureTranslation(const OdGeMatrix3d& m)
+{
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 3; ++c)
+      if (r == c ? m(r, c) != 1.0 : (m(r, c) != 0.0 || std::signbit(m(r, c))))
+        return false;
+  return m(3, 3) == 1.0;
+}
+
+// The identity with a positive zero move (its zero axis terms may have
+// either sign, as a plane's axes get them): a finite point through it keeps
+// every coordinate but a negative zero, which the last term (+0) turns
+// positive.
+bool isExactIdentity(const OdGeMatrix3d& m)
+{
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      if (m(r, c) != (r == c ? 1.0 : 0.0) || (c == 3 && r < 3 && std::signbit(m(r, c))))
+        return false;
+  return true;
+}
+} // namespace
+
 OdResult OdDbPolyline::transformBy(const OdGeMatrix3d& xform)
 {
   // Stays a planar polyline: transform the points in the plane.
+  const bool moveOnly = isPureTranslation(xform);
   OdGeVector3d n = normal();
   OdGeVector3d nn = n;
   nn.transformBy(xform);
@@ -867,14 +898,29 @@ OdResult OdDbPolyline::transformBy(const OdGeMatrix3d& xform)
   nn.normalize();
   std::vector<Vertex> v = vertices();
   const double z = elevation();
-  const bool mirrored = xform.det() < 0;
+  const bool mirrored = !moveOnly && xform.det() < 0;
   double newZ = z;
   // The planes' matrices once, not once a vertex (the same steps as
   // ocsToWorld and worldToOcs, so the same values).
   const OdGeMatrix3d toWorld = OdGeMatrix3d::planeToWorld(n);
   const OdGeMatrix3d toOcs = OdGeMatrix3d::worldToPlane(mirrored ? -nn : nn);
+  // A move of a polyline in the world's plane: each coordinate goes
+  // through the two identities and the move term by term as the matrix
+  // product takes it (products with 0 and 1 are exact), so these are the
+  // same doubles. A coordinate that is not finite would make a NaN of the
+  // zero products and takes the general way.
+  const OdGeVector3d t(xform(0, 3), xform(1, 3), xform(2, 3));
+  const bool inPlane = moveOnly && isExactIdentity(toWorld) && isExactIdentity(toOcs) && std::isfinite(z) &&
+                       std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.z);
   for (Vertex& vx : v)
   {
+    if (inPlane && std::isfinite(vx.x) && std::isfinite(vx.y))
+    {
+      vx.x = ((vx.x + 0.0) + t.x) + 0.0;
+      vx.y = ((vx.y + 0.0) + t.y) + 0.0;
+      newZ = ((z + 0.0) + t.z) + 0.0;
+      continue;
+    }
     OdGePoint3d w(vx.x, vx.y, z);
     w.transformBy(toWorld);
     w.transformBy(xform);
@@ -889,7 +935,7 @@ OdResult OdDbPolyline::transformBy(const OdGeMatrix3d& xform)
   if (mirrored)
     nn = -nn;
   double s;
-  if (rigidScale(xform, s) && s != 1.0)
+  if (!moveOnly && rigidScale(xform, s) && s != 1.0)
   {
     for (Vertex& vx : v)
     {
@@ -903,7 +949,10 @@ OdResult OdDbPolyline::transformBy(const OdGeMatrix3d& xform)
   }
   setNormal(nn);
   setElevation(newZ);
-  setVertices(v);
+  // As setVertices does, without copying the vertices a second time.
+  ownGroupsForWrite();
+  m_vertexCache.swap(v);
+  deferBody();
   return eOk;
 }
 
@@ -1625,11 +1674,15 @@ bool OdDbText::isMirroredInY() const { return (m_groups.getInt(71, 0) & 4) != 0;
 OdResult OdDbText::transformBy(const OdGeMatrix3d& xform)
 {
   double s;
-  OdGeVector3d x = OdGeVector3d::kXAxis, y = OdGeVector3d::kYAxis;
-  x.transformBy(xform);
-  y.transformBy(xform);
-  if (x.isZeroLength() || y.isZeroLength())
-    return eCannotScaleNonUniformly;
+  // A move keeps both axes as they are.
+  if (!isPureTranslation(xform))
+  {
+    OdGeVector3d x = OdGeVector3d::kXAxis, y = OdGeVector3d::kYAxis;
+    x.transformBy(xform);
+    y.transformBy(xform);
+    if (x.isZeroLength() || y.isZeroLength())
+      return eCannotScaleNonUniformly;
+  }
   const OdGeVector3d n0 = normal();
   // The text's own direction, through the transform.
   OdGeVector3d dir(std::cos(rotation()), std::sin(rotation()), 0.0);
@@ -1647,10 +1700,13 @@ OdResult OdDbText::transformBy(const OdGeMatrix3d& xform)
   const bool hasAlign = m_groups.has(11);
   p.transformBy(xform);
   a.transformBy(xform);
-  setNormalOf(dxfGroupsForWrite(), n, kText);
-  setPosition(p);
+  OdDbDxfGroups& g = dxfGroupsForWrite();
+  setNormalOf(g, n, kText);
+  // Both points go into the plane of the normal just stored, read once.
+  const OdGeVector3d stored = normal();
+  g.setPoint(10, worldToOcs(p, stored), kText);
   if (hasAlign)
-    setAlignmentPoint(a);
+    g.setPoint(11, worldToOcs(a, stored), kText);
   OdGeVector3d dirO = dirT;
   dirO.transformBy(OdGeMatrix3d::worldToPlane(n));
   setRotation(std::atan2(dirO.y, dirO.x));

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "DbFixtures.h"
 #include "OdDbDictionary.h"
 #include "OdDbEntities.h"
@@ -357,4 +360,117 @@ TEST(DbEntities, RoomMadeForManyObjectsKeepsTransactionsWhole)
   OdDbLinePtr pOld = before.safeOpenObject();
   EXPECT_EQ(pOld->endPoint(), OdGePoint3d(1, 0, 0));
   EXPECT_EQ(pModel->entityIds().size(), 1u);
+}
+
+namespace
+{
+// The same move twice over: as a plain translation, and with negative zeros
+// among the axes, which the entities take the general way. Both must give
+// the very same doubles.
+OdGeMatrix3d moveTheGeneralWay(const OdGeVector3d& v)
+{
+  OdGeMatrix3d m = OdGeMatrix3d::translation(v);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      if (r != c)
+        m(r, c) = -0.0;
+  return m;
+}
+
+void expectSameBits(double a, double b, const char* what)
+{
+  EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << what << ": " << a << " vs " << b;
+}
+
+void expectSameBits(const OdGeVector3d& a, const OdGeVector3d& b, const char* what)
+{
+  expectSameBits(a.x, b.x, what);
+  expectSameBits(a.y, b.y, what);
+  expectSameBits(a.z, b.z, what);
+}
+} // namespace
+
+TEST(DbEntities, AMovedPolylineOrTextHasTheDoublesOfTheGeneralTransform)
+{
+  const OdGeVector3d shift(-123456.789, 98765.4321, 17.25);
+  const OdGeVector3d tilted = OdGeVector3d(0.3, -0.4, 0.86).normal();
+
+  // Tilted, and in the world's plane (with zeros of both signs).
+  OdDbPolylinePtr pl[2], flat[2];
+  OdDbTextPtr text[2];
+  for (int k = 0; k < 2; ++k)
+  {
+    pl[k] = OdDbPolyline::createObject();
+    pl[k]->setNormal(tilted);
+    pl[k]->setElevation(3.7);
+    for (unsigned i = 0; i < 6; ++i)
+      pl[k]->addVertexAt(i, OdGePoint2d(1.1 + i * 2.35, 0.7 - i * 1.9), i % 2 ? -0.41 : 0.27, 0.1 + i, 0.3 + 2 * i);
+    pl[k]->setConstantWidth(0.0);
+
+    flat[k] = OdDbPolyline::createObject();
+    flat[k]->setElevation(-2.5);
+    flat[k]->addVertexAt(0, OdGePoint2d(-0.0, 0.0), 0.5, 0.2, 0.4);
+    flat[k]->addVertexAt(1, OdGePoint2d(123456.789, -0.0), -1.0);
+    flat[k]->addVertexAt(2, OdGePoint2d(-7.25e-9, 3.0e7), 0.0, 1.5, 0.0);
+    flat[k]->addVertexAt(3, OdGePoint2d(-shift.x, -shift.y), 0.1);
+
+    text[k] = OdDbText::createObject();
+    text[k]->setNormal(tilted);
+    text[k]->setPosition(OdGePoint3d(4.1, -2.3, 0.9));
+    text[k]->setHorizontalMode(OdDb::kTextRight);
+    text[k]->setAlignmentPoint(OdGePoint3d(9.7, -1.3, 0.9));
+    text[k]->setTextString(L"Weg");
+    text[k]->setHeight(2.5);
+    text[k]->setWidthFactor(0.8);
+    text[k]->setRotation(0.7);
+    text[k]->setOblique(0.25);
+    text[k]->setMirroredInX(true);
+    text[k]->setMirroredInY(true);
+  }
+  ASSERT_EQ(pl[0]->transformBy(OdGeMatrix3d::translation(shift)), eOk);
+  ASSERT_EQ(pl[1]->transformBy(moveTheGeneralWay(shift)), eOk);
+  ASSERT_EQ(flat[0]->transformBy(OdGeMatrix3d::translation(shift)), eOk);
+  ASSERT_EQ(flat[1]->transformBy(moveTheGeneralWay(shift)), eOk);
+  ASSERT_EQ(text[0]->transformBy(OdGeMatrix3d::translation(shift)), eOk);
+  ASSERT_EQ(text[1]->transformBy(moveTheGeneralWay(shift)), eOk);
+
+  for (OdDbPolylinePtr* p : {pl, flat})
+  {
+    expectSameBits(p[0]->normal(), p[1]->normal(), "normal");
+    expectSameBits(p[0]->elevation(), p[1]->elevation(), "elevation");
+    ASSERT_GE(p[0]->numVerts(), 4u);
+    ASSERT_EQ(p[0]->numVerts(), p[1]->numVerts());
+    for (unsigned i = 0; i < p[0]->numVerts(); ++i)
+    {
+      OdGePoint2d a, b;
+      p[0]->getPointAt(i, a);
+      p[1]->getPointAt(i, b);
+      expectSameBits(a.x, b.x, "x");
+      expectSameBits(a.y, b.y, "y");
+      expectSameBits(p[0]->getBulgeAt(i), p[1]->getBulgeAt(i), "bulge");
+      double s0, e0, s1, e1;
+      p[0]->getWidthsAt(i, s0, e0);
+      p[1]->getWidthsAt(i, s1, e1);
+      expectSameBits(s0, s1, "start width");
+      expectSameBits(e0, e1, "end width");
+    }
+  }
+  // They did move.
+  OdGePoint2d first;
+  pl[0]->getPointAt(0, first);
+  EXPECT_GT(std::fabs(first.x - 1.1) + std::fabs(first.y - 0.7), 1.0);
+  flat[0]->getPointAt(0, first);
+  EXPECT_EQ(first.x, shift.x);
+  EXPECT_EQ(flat[0]->elevation(), -2.5 + shift.z);
+
+  expectSameBits(text[0]->normal(), text[1]->normal(), "text normal");
+  expectSameBits(text[0]->position().asVector(), text[1]->position().asVector(), "position");
+  expectSameBits(text[0]->alignmentPoint().asVector(), text[1]->alignmentPoint().asVector(), "alignment point");
+  expectSameBits(text[0]->rotation(), text[1]->rotation(), "rotation");
+  expectSameBits(text[0]->height(), text[1]->height(), "height");
+  expectSameBits(text[0]->widthFactor(), text[1]->widthFactor(), "width factor");
+  expectSameBits(text[0]->oblique(), text[1]->oblique(), "oblique");
+  EXPECT_TRUE(text[0]->isMirroredInX());
+  EXPECT_TRUE(text[0]->isMirroredInY());
+  EXPECT_NEAR(text[0]->position().distanceTo(OdGePoint3d(4.1, -2.3, 0.9) + shift), 0.0, 1e-6);
 }
