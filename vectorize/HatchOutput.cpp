@@ -296,6 +296,8 @@ bool ExSimpleView::drawHatch(const OdGiDrawable*, const EntityFacts& f)
     s.hatchHandleQueue.push_back("0");
   if (device && drawn > 0)
     device->RaiseSkippedHatches();
+  const double hatchWidth = entityLineWeight(f);
+  const double hatchScale = f.lineTypeScale();
   bool first = true;
   for (const EntityFacts::HatchLoop* loop : order)
   {
@@ -340,9 +342,11 @@ bool ExSimpleView::drawHatch(const OdGiDrawable*, const EntityFacts& f)
     }
     else
     {
-      s.lineWidth = savedWidth;
-      s.widthIsOwn = savedWidthIsOwn;
-      s.lineTypeScale = savedScale;
+      // An edge loop keeps the hatch's own line weight and scale, never
+      // those of whatever was drawn before the hatch.
+      s.lineWidth = hatchWidth;
+      s.widthIsOwn = 0;
+      s.lineTypeScale = hatchScale;
     }
     recordIdentity(handle);
     drawBase(polygon.get());

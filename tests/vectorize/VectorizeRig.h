@@ -53,6 +53,7 @@ public:
   unsigned rgb = 0;
   std::vector<OdGiDrawablePtr> fragments;
   OdString lineType = OdString(L"CONTINUOUS");
+  double lineScale = 1.0;
   OdString block;
   double r = 0.0, major = 0.0, minor = 0.0, startP = 0.0, endP = 0.0;
   OdGePoint3d c;
@@ -96,6 +97,7 @@ public:
   int layerLineWeight() const override { return layerWeight; }
   std::vector<OdGiDrawablePtr> explodedEntities() const override { return fragments; }
   OdString lineTypeName() const override { return lineType; }
+  double lineTypeScale() const override { return lineScale; }
   std::vector<Hyperlink> hyperlinks() const override { return links; }
   OdString blockName() const override { return block; }
   std::vector<Attribute> attributes() const override { return attributeList; }

@@ -610,6 +610,65 @@ TEST(WalkIdentity, PolylineLoopsOfAHatchHaveNoLineWeight)
   }
 }
 
+// An edge loop's fill takes the hatch's own line weight and line type
+// scale, not those of the weighted line drawn just before it.
+TEST(WalkIdentity, EdgeLoopsOfAHatchTakeTheHatchsOwnLineWeight)
+{
+  struct Case
+  {
+    const char* name;
+    int hatchWeight;
+    int layerWeight;
+    double hatchScale;
+  };
+  const Case cases[] = {
+    {"default weight", -3, -3, 1.0},
+    {"own weight", 25, -3, 2.0},
+    {"weight of its layer", -1, 35, 0.5},
+  };
+  for (const Case& c : cases)
+  {
+    // A lone line of the hatch's weight: its width is what the fills carry.
+    double ownWidth = -1.0;
+    {
+      Rig alone;
+      auto own = Line(50, 50, 60, 60);
+      own->weight = c.hatchWeight;
+      own->layerWeight = c.layerWeight;
+      alone.Draw({own.get()});
+      const auto ownLines = Lines(*alone.out);
+      ASSERT_EQ(1u, ownLines.size()) << c.name;
+      ownWidth = ownLines[0].Lineweight();
+    }
+    Rig rig;
+    auto line = Line(50, 50, 60, 60);
+    line->weight = 50;
+    line->lineScale = 3.0;
+    auto hatch = Entity(EntityFacts::kHatch, "HATCH");
+    hatch->solid = true;
+    hatch->weight = c.hatchWeight;
+    hatch->layerWeight = c.layerWeight;
+    hatch->lineScale = c.hatchScale;
+    hatch->loops = {squareLoop(0x1, 0, 0, 40), squareLoop(0x0, 10, 10, 10)};
+    // What the line leaves behind in the shared state.
+    viewDrawState().lineTypeScale = 3.0;
+    viewDrawState().widthIsOwn = 1;
+    rig.Draw({line.get(), hatch.get()});
+    const auto lines = Lines(*rig.out);
+    ASSERT_EQ(1u, lines.size()) << c.name;
+    const double lineWidth = lines[0].Lineweight();
+    ASSERT_GT(lineWidth, 0.0) << c.name;
+    const auto fills = Fills(*rig.out);
+    ASSERT_EQ(2u, fills.size()) << c.name;
+    for (const DrawPolyShape& fill : fills)
+    {
+      EXPECT_NE(lineWidth, fill.Lineweight()) << c.name;
+      EXPECT_DOUBLE_EQ(ownWidth, fill.Lineweight()) << c.name;
+      EXPECT_DOUBLE_EQ(c.hatchScale, fill.LineTypeScale()) << c.name;
+    }
+  }
+}
+
 // A hatch seen from below (its normal pointing down) places all its loops
 // through the same plane transform: an edge loop inside a polyline loop
 // stays inside it.
