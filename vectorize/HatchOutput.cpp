@@ -19,8 +19,32 @@ namespace
 constexpr double kTwoPi = 6.28318530718;
 constexpr double kArcStep = 0.087265; // 5 degrees
 
+// The sweep from start to end along the bulge's direction; start or end
+// moves on by a full turn so that the sweep is not negative.
+double bulgeSweep(double bulge, double& start, double& end)
+{
+  double sweep;
+  if (bulge > 0.0)
+  {
+    if (start > end)
+      end += kTwoPi;
+    sweep = end - start;
+  }
+  else
+  {
+    if (end > start)
+      start += kTwoPi;
+    sweep = start - end;
+  }
+  if (sweep > kTwoPi)
+    sweep -= kTwoPi;
+  return sweep;
+}
+
+// A closing segment lists its angles within one turn from 0; its points are
+// those of any other segment.
 void appendArc(const OdGePoint2d& p0, const OdGePoint2d& p1, double bulge, std::vector<OdGePoint2d>& points,
-               bool debug, double* radius)
+               bool debug, double* radius, bool closing = false)
 {
   const double dx = p1.x - p0.x, dy = p1.y - p0.y;
   const double h = std::sqrt(dx * dx + dy * dy) / 2.0;
@@ -40,21 +64,24 @@ void appendArc(const OdGePoint2d& p0, const OdGePoint2d& p1, double bulge, std::
   const OdGePoint2d c((p0.x + p1.x) / 2.0 + (r - sag) * std::cos(n), (p0.y + p1.y) / 2.0 + (r - sag) * std::sin(n));
   double start = std::atan2(p0.y - c.y, p0.x - c.x);
   double end = std::atan2(p1.y - c.y, p1.x - c.x);
-  double sweep;
-  if (bulge > 0.0)
+  double listedStart = start, listedEnd = end;
+  const double sweep = bulgeSweep(bulge, start, end);
+  double listedSweep = sweep;
+  if (closing)
   {
-    if (start > end)
-      end += kTwoPi;
-    sweep = end - start;
+    if (listedStart > listedEnd)
+      listedEnd += kTwoPi;
+    if (listedStart < 0.0)
+      listedStart += kTwoPi;
+    if (listedEnd < 0.0)
+      listedEnd += kTwoPi;
+    listedSweep = bulgeSweep(bulge, listedStart, listedEnd);
   }
   else
   {
-    if (end > start)
-      start += kTwoPi;
-    sweep = start - end;
+    listedStart = start;
+    listedEnd = end;
   }
-  if (sweep > kTwoPi)
-    sweep -= kTwoPi;
   // A bulge so large that the radius overflows leaves no sweep to step.
   if (!(std::fabs(sweep) <= kTwoPi))
   {
@@ -68,9 +95,9 @@ void appendArc(const OdGePoint2d& p0, const OdGePoint2d& p1, double bulge, std::
               << "End Point : " << p1.x << "," << p1.y << '\n'
               << "Center : " << c.x << "," << c.y << std::endl;
     logMessageDouble("Radius", r);
-    logMessageDouble("Start Angle", start * 57.29578);
-    logMessageDouble("End Angle", end * 57.29578);
-    logMessageDouble("Difference", sweep * 57.29578);
+    logMessageDouble("Start Angle", listedStart * 57.29578);
+    logMessageDouble("End Angle", listedEnd * 57.29578);
+    logMessageDouble("Difference", listedSweep * 57.29578);
   }
   const int steps = std::max(1, int(std::fabs(sweep) / kArcStep + 0.99));
   const double step = std::fabs(sweep) / steps;
@@ -100,6 +127,7 @@ void listLoop(const EntityFacts::HatchLoop& loop, size_t i)
   }
   logMessage("Edge Pointers");
   std::cout << "    Number of EdgePtrs: " << loop.edgeTypes.size() << std::endl;
+  logMessageInt("PolylineContourType", loop.outer ? 1 : 2);
   static const char* const kinds[] = {"      Line Segment", "      Circular Arc", "      Elliptical Arc",
                                       "      Nurb Curve2d"};
   for (size_t k = 0; k < loop.edgeTypes.size(); ++k)
@@ -111,6 +139,20 @@ void listLoop(const EntityFacts::HatchLoop& loop, size_t i)
     else
       logMessageInt("*** Other Edge Type ***", kind);
   }
+}
+// The points an edge loop lists as the drawing gives them: the first line's
+// start, every line's end, each arc's samples and each spline's samples up
+// to its end. The loop's own vertices leave every end to the next edge's
+// start, and the closing point is not counted.
+size_t edgeLoopCount(const EntityFacts::HatchLoop& loop)
+{
+  size_t count = loop.vertices.size();
+  if (!loop.edgeTypes.empty() && loop.edgeTypes.front() == 1)
+    ++count;
+  for (int kind : loop.edgeTypes)
+    if (kind == 4)
+      ++count;
+  return count;
 }
 } // namespace
 
@@ -166,7 +208,7 @@ void flattenBulgedLoop(const std::vector<EntityFacts::Vertex>& vertices, bool cl
     if (bulge == 0.0)
       points.push_back(vertices[0].point);
     else
-      appendArc(vertices.back().point, vertices[0].point, bulge, points, debug, radius);
+      appendArc(vertices.back().point, vertices[0].point, bulge, points, debug, radius, true);
   }
 }
 
@@ -310,13 +352,13 @@ bool ExSimpleView::drawHatch(const OdGiDrawable*, const EntityFacts& f)
       continue;
     if (debug && !polylineLoop)
     {
-      logMessageInt("Loop Type kOutermost", int(flat.points.size()));
+      logMessageInt("Loop Type kOutermost", int(edgeLoopCount(*loop)));
       std::cout << "By Color: " << (byColor ? "true" : "false") << std::endl;
     }
     if (debug && polylineLoop && !flat.points.front().isEqualTo(flat.points.back()))
       std::cout << ">>> Close the polygon" << std::endl;
     if (debug && !polylineLoop)
-      std::cout << "*** Draw Polygon: " << flat.points.size() << std::endl;
+      std::cout << "*** Draw Polygon: " << edgeLoopCount(*loop) << std::endl;
     auto polygon = makeTemp<TempPolyline>();
     polygon->closed = true;
     polygon->colorIndex = color;

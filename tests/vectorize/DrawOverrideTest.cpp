@@ -280,11 +280,24 @@ TEST(DrawOverrides, TheDebugListingOfAHatchNamesWhatTheDrawingSays)
       "Number of Vertices: 3\n", "Number of bulges: 3\n", "   Bulge #1: 0.5\n", "Closed\n", "     Segment #0\n",
       "     Segment #: 1\n", "   vertex #2: 40,0\n", "Bulge: 0.5\n", "Start Point : 40,0\n", "End Point : 40,30\n",
       "Close the loop\n", "    LoopType #1: 16\n", "PolylineContourType: 2\n", "Edge Pointers\n",
-      "    Number of EdgePtrs: 3\n", "Edge Counter: 0\n", "Edge Type: 1\n", "      Line Segment\n",
+      "    Number of EdgePtrs: 3\n", "PolylineContourType: 2\n", "Edge Counter: 0\n", "Edge Type: 1\n", "      Line Segment\n",
       "Edge Counter: 2\n", "Edge Type: 2\n", "      Circular Arc\n",
       // Two line starts, the arc's 48 sample points and the closing point.
       "Loop Type kOutermost: 51\n", "By Color: false\n", "*** Draw Polygon: 51\n", "    Number of Vertices: 0\n",
       "Done with Hatch"}},
+    // A lone circle lists its 48 sample points and no closing point.
+    {"circle",
+     "edges = hatch.paths.add_edge_path(flags=1)\n"
+     "edges.add_arc((0, 0), 5, 0, 360)\n",
+     {"    LoopType #0: 1\n", "PolylineContourType: 1\n", "Edge Pointers\n", "    Number of EdgePtrs: 1\n",
+      "PolylineContourType: 1\n", "      Circular Arc\n", "Loop Type kOutermost: 48\n", "By Color: false\n",
+      "*** Draw Polygon: 48\n", "Done with Hatch"}},
+    // The closing segment lists its angles within one turn from 0: its arc
+    // runs from -45 degrees to 135, listed as 315 to 495.
+    {"closing arc",
+     "hatch.paths.add_polyline_path([(-5, 5, 0), (-10, -10, 0), (5, -5, 1)], is_closed=True, flags=1)\n",
+     {"Close the loop\n", "Bulge: 1\n", "Start Point : 5,-5\n", "End Point : -5,5\n", "Center : ",
+      "Radius: 7.07107\n", "Start Angle: 315\n", "End Angle: 495\n", "Difference: 180\n", "Done with Hatch"}},
   };
   for (const Case& c : cases)
   {
