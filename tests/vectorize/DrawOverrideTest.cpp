@@ -280,7 +280,8 @@ TEST(DrawOverrides, TheDebugListingOfAHatchNamesWhatTheDrawingSays)
       "Number of Vertices: 3\n", "Number of bulges: 3\n", "   Bulge #1: 0.5\n", "Closed\n", "     Segment #0\n",
       "     Segment #: 1\n", "   vertex #2: 40,0\n", "Bulge: 0.5\n", "Start Point : 40,0\n", "End Point : 40,30\n",
       "Close the loop\n", "    LoopType #1: 16\n", "PolylineContourType: 2\n", "Edge Pointers\n",
-      "    Number of EdgePtrs: 3\n", "PolylineContourType: 2\n", "Edge Counter: 0\n", "Edge Type: 1\n", "      Line Segment\n",
+      "    Number of EdgePtrs: 3\n", "PolylineContourType: 2\n", "Edge Counter: 0\n", "Edge Type: 1\n",
+      "      Line Segment\n",
       "Edge Counter: 2\n", "Edge Type: 2\n", "      Circular Arc\n",
       // Two line starts, the arc's 48 sample points and the closing point.
       "Loop Type kOutermost: 51\n", "By Color: false\n", "*** Draw Polygon: 51\n", "    Number of Vertices: 0\n",
