@@ -104,13 +104,9 @@ public:
   // by layer.
   virtual OdCmColor layerColor() const
   {
-    OdCmColor color(OdCmEntityColor::kByLayer);
     unsigned rgb = 0;
-    if (colorIndex() == 256 && trueColor(rgb))
-      color.setRGB(OdUInt8(rgb & 0xFF), OdUInt8((rgb >> 8) & 0xFF), OdUInt8((rgb >> 16) & 0xFF));
-    else if (layerColorIndex() >= 0 && layerColorIndex() <= 257)
-      color.setColorIndex(layerColorIndex());
-    return color;
+    const bool isTrue = colorIndex() == 256 && trueColor(rgb);
+    return numberOrTrueColor(layerColorIndex(), isTrue, rgb);
   }
   virtual OdString layerLineTypeName() const { return OdString(L"CONTINUOUS"); }
   // The drawing's layer that bears the entity's layer name; null when there
@@ -125,13 +121,9 @@ public:
   // colour number, or the true colour that trueColor answers.
   virtual OdCmColor color() const
   {
-    OdCmColor color(OdCmEntityColor::kByLayer);
     unsigned rgb = 0;
-    if (colorIndex() != 256 && trueColor(rgb))
-      color.setRGB(OdUInt8(rgb & 0xFF), OdUInt8((rgb >> 8) & 0xFF), OdUInt8((rgb >> 16) & 0xFF));
-    else if (colorIndex() >= 0 && colorIndex() <= 257)
-      color.setColorIndex(colorIndex());
-    return color;
+    const bool isTrue = colorIndex() != 256 && trueColor(rgb);
+    return numberOrTrueColor(colorIndex(), isTrue, rgb);
   }
   // The entity's colour when it is a true colour, its layer's when it is by
   // layer (red in the lowest byte); false for a colour of the table.
@@ -282,4 +274,17 @@ public:
   virtual void setDrawDefaultLineWeight(bool on) const { (void)on; }
   // An attribute marked invisible is drawn all the same.
   virtual void setDrawInvisibleAttribute(bool on) const { (void)on; }
+
+protected:
+  // The true colour (red in the lowest byte) when `isTrue`, else the colour
+  // number; by layer for a number outside the table.
+  static OdCmColor numberOrTrueColor(int index, bool isTrue, unsigned rgb)
+  {
+    OdCmColor color(OdCmEntityColor::kByLayer);
+    if (isTrue)
+      color.setRGB(OdUInt8(rgb & 0xFF), OdUInt8((rgb >> 8) & 0xFF), OdUInt8((rgb >> 16) & 0xFF));
+    else if (index >= 0 && index <= 257)
+      color.setColorIndex(index);
+    return color;
+  }
 };
