@@ -277,13 +277,20 @@ OdGeMatrix3d planeMatrix(const OdGeVector3d& normal)
   return OdGeMatrix3d::worldToPlane(normal);
 }
 
-// Room for every vertex of the chain at once: each piece asking for just
-// its own would copy the vertices gathered so far once a piece.
-void reserveVertices(const PolylineSegmentArray& chain, PolylineVertices& vertices)
+// The points of all pieces of a chain.
+std::size_t pointCountOf(const PolylineSegmentArray& chain)
 {
   std::size_t count = 0;
   for (const PolylineSegment& segment : chain)
     count += segment.points.size();
+  return count;
+}
+
+// Room for every vertex of the chain at once: each piece asking for just
+// its own would copy the vertices gathered so far once a piece.
+void reserveVertices(const PolylineSegmentArray& chain, PolylineVertices& vertices)
+{
+  const std::size_t count = pointCountOf(chain);
   vertices.points.reserve(static_cast<unsigned>(count));
   vertices.bulges.reserve(static_cast<unsigned>(count));
 }
@@ -357,11 +364,8 @@ bool getSegmentsNormal(const PolylineSegmentArray& chain, OdGeVector3d& normal, 
 {
   // Room for every point at once: a long chain would otherwise grow the
   // list many times over.
-  std::size_t count = 0;
-  for (const PolylineSegment& segment : chain)
-    count += segment.points.size();
   OdGePoint3dArray points;
-  points.reserve(static_cast<unsigned>(count + 2 * chain.size()));
+  points.reserve(static_cast<unsigned>(pointCountOf(chain) + 2 * chain.size()));
   for (const PolylineSegment& segment : chain)
   {
     if (!isImportZero(segment.bulge) && !segment.points.isEmpty())
