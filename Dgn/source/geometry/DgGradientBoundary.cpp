@@ -30,18 +30,19 @@ double deviationAt(const OdGiCommonDraw* context, const OdGePoint3d& at)
   return computeScaledDeviation(context, kOdGiMaxDevForCurve, at);
 }
 
-OdGePoint3d asPoint3d(const OdGePoint3d& p) { return p; }
 OdGePoint3d asPoint3d(const OdGePoint2d& p) { return OdGePoint3d(p.x, p.y, 0.0); }
 
-template <class Point, class Curve> OdGePoint3d firstControlPointOf(const Curve& curve)
+// A curve's first control point, the origin without one.
+OdGePoint3d firstControlPoint(const OdDgBSplineCurve2d& c)
 {
-  Point control;
-  if (curve.numControlPoints() > 0 && curve.getControlPointAt(0, control) == eOk)
-    return asPoint3d(control);
-  return OdGePoint3d::kOrigin;
+  OdGePoint2d p;
+  return c.numControlPoints() > 0 && c.getControlPointAt(0, p) == eOk ? asPoint3d(p) : OdGePoint3d::kOrigin;
 }
-OdGePoint3d firstControlPoint(const OdDgBSplineCurve2d& c) { return firstControlPointOf<OdGePoint2d>(c); }
-OdGePoint3d firstControlPoint(const OdDgBSplineCurve3d& c) { return firstControlPointOf<OdGePoint3d>(c); }
+OdGePoint3d firstControlPoint(const OdDgBSplineCurve3d& c)
+{
+  OdGePoint3d p;
+  return c.numControlPoints() > 0 && c.getControlPointAt(0, p) == eOk ? p : OdGePoint3d::kOrigin;
+}
 
 void widen(const OdGePoint3d& p, OdGePoint3d& lo, OdGePoint3d& hi)
 {
