@@ -12,6 +12,7 @@
 #include "OdGeMatrix2d.h"
 #include "OdError.h"
 #include "dimensions/DgDimOptions.h"
+#include "elements/DgGraphicsElementPE.h"
 
 #include <array>
 
@@ -388,17 +389,13 @@ OdDgElementPtr OdDgDimension::convertTo(bool threeD) const
   converted.readFields(filer.get(), threeD);
   converted.copyCachesFrom(r);
 
-  OdDgElementPtr made = OdDgElement::cast(isA()->create().get());
+  OdDgElementPtr made = odDgCopyOfElement(*this);
   OdDgDimension* dim = dynamic_cast<OdDgDimension*>(made.get());
   if (!dim)
     throw OdError(eWrongObjectType);
-  dim->copyRecordFrom(*this);
-  dim->setElementId(OdDgElementId());
-  dim->storeOwnerId(OdDgElementId());
   // Outside any database, but with the source's, so that its styles and
   // levels can still be looked up.
   dim->setDatabase(database());
-  dim->setOpenMode(kDgForWrite);
   dim->m_threeD = threeD;
   dim->m_disp.setPropertyBit(11, threeD);
   dim->syncHeaderBytes();
