@@ -137,12 +137,6 @@ OdTGDrawObjectForExplode::OdTGDrawObjectForExplode()
   // carries the linetype, so dashing it here would draw the dashes twice.
   setLinetypesEnabled(false);
   OdGiBaseVectorizer::setRegenType(OdGiRegenType(m_regenType));
-  OdGiBaseVectorizer::setDrawContext(static_cast<OdGiContextForDgDatabase*>(this));
-  OdGiGeometrySimplifier::setDrawContext(static_cast<OdGiConveyorContext*>(this));
-  // Tessellation asks this object, so that a filled element's deviation
-  // follows its size; with none set the simplifier keeps its own.
-  OdGiGeometrySimplifier::setDeviation(static_cast<const OdGiDeviation*>(static_cast<OdGiBaseVectorizer*>(this)));
-  setDestGeometry(static_cast<OdGiGeometrySimplifier*>(this));
 }
 
 OdTGDrawObjectForExplode::~OdTGDrawObjectForExplode()

@@ -31,7 +31,7 @@
 #include "OdGiBaseVectorizer.h"
 #include "OdRxModule.h"
 #include "dimensions/DgDimensionExportPE.h"
-#include "elements/DgGiContextForDgDatabase.h"
+#include "elements/DgSelfSinkVectorizer.h"
 #include "solids/DgModelerGeometry.h"
 
 class OdDbDatabase;
@@ -54,9 +54,7 @@ struct ShellLoop;
 // saved one back. A module of another class under that name counts as no
 // modeler.
 
-class OdTGDrawObjectForExplode : public OdGiBaseVectorizer,
-                                 public OdGiContextForDgDatabase,
-                                 public OdGiGeometrySimplifier
+class OdTGDrawObjectForExplode : public OdDgSelfSinkVectorizer
 {
 public:
   // The regeneration types the object reports to what it draws.

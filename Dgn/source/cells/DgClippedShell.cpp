@@ -11,13 +11,6 @@ OdGiCreateClippedShellContours::OdGiCreateClippedShellContours()
   // until a user gives it one.
   OdGiBaseVectorizer::setRegenType(kOdGiHideOrShadeCommand);
   vectorizerFlags() |= 0x2 | 0x4 | 0x8;
-  OdGiBaseVectorizer::setDrawContext(static_cast<OdGiContextForDgDatabase*>(this));
-  // The simplifier works in the vectorizer's conveyor context, as the
-  // vectorizer's own first stage does, and curves it breaks down follow
-  // the collector's deviation.
-  OdGiGeometrySimplifier::setDrawContext(static_cast<OdGiConveyorContext*>(this));
-  OdGiGeometrySimplifier::setDeviation(static_cast<const OdGiDeviation*>(static_cast<OdGiBaseVectorizer*>(this)));
-  setDestGeometry(static_cast<OdGiGeometrySimplifier*>(this));
 }
 
 OdGiCreateClippedShellContours::~OdGiCreateClippedShellContours()

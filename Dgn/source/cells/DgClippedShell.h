@@ -16,16 +16,14 @@
 #include "OdGiGeometry.h"
 #include "OdPlatformTypes.h"
 #include "OdRxObjectImpl.h"
-#include "elements/DgGiContextForDgDatabase.h"
+#include "elements/DgSelfSinkVectorizer.h"
 
 // A vectorizer that draws nowhere: it is its own drawing context and ends
 // its conveyor in its own simplifier, which keeps the last shell it is
 // handed. Users hold it on their stack as
 // OdStaticRxObject<OdGiCreateClippedShellContours>, so that what draws
 // through it may take and give back references to it freely.
-class OdGiCreateClippedShellContours : public OdGiBaseVectorizer,
-                                       public OdGiContextForDgDatabase,
-                                       public OdGiGeometrySimplifier
+class OdGiCreateClippedShellContours : public OdDgSelfSinkVectorizer
 {
 public:
   OdGiCreateClippedShellContours();

@@ -140,11 +140,6 @@ std::unique_ptr<OdDgMeshFaceData> OdDgMeshFaceData::fromRecords(const std::vecto
 OdDgDrawDgElementToMesh::OdDgDrawDgElementToMesh()
 {
   OdGiBaseVectorizer::setRegenType(kOdGiHideOrShadeCommand);
-  OdGiBaseVectorizer::setDrawContext(static_cast<OdGiContextForDgDatabase*>(this));
-  OdGiGeometrySimplifier::setDrawContext(static_cast<OdGiConveyorContext*>(this));
-  // Curves the simplifier breaks down follow the sink's deviation.
-  OdGiGeometrySimplifier::setDeviation(static_cast<const OdGiDeviation*>(static_cast<OdGiBaseVectorizer*>(this)));
-  setDestGeometry(static_cast<OdGiGeometrySimplifier*>(this));
 }
 
 OdDgDrawDgElementToMesh::~OdDgDrawDgElementToMesh()

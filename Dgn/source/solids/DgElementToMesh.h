@@ -12,7 +12,7 @@
 #include "OdGeVector3d.h"
 #include "OdGiBaseVectorizer.h"
 #include "OdResult.h"
-#include "elements/DgGiContextForDgDatabase.h"
+#include "elements/DgSelfSinkVectorizer.h"
 
 class OdDgElement;
 class OdDgGraphicsElement;
@@ -63,9 +63,7 @@ private:
 // ends its conveyor in its own simplifier. Callers build it on their stack
 // as OdStaticRxObject<OdDgDrawDgElementToMesh>, so that what the element
 // draws may take and give back references to it freely.
-class OdDgDrawDgElementToMesh : public OdGiBaseVectorizer,
-                                public OdGiContextForDgDatabase,
-                                public OdGiGeometrySimplifier
+class OdDgDrawDgElementToMesh : public OdDgSelfSinkVectorizer
 {
 public:
   OdDgDrawDgElementToMesh();
