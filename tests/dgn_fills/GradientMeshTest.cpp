@@ -53,6 +53,9 @@ double meshArea(const std::vector<OdGePoint3d>& v, const std::vector<OdInt32>& f
   return area;
 }
 
+void addCorner(OdDgShape2d& s, const OdGePoint3d& p) { s.addVertex(OdGePoint2d(p.x, p.y)); }
+void addCorner(OdDgShape3d& s, const OdGePoint3d& p) { s.addVertex(p); }
+
 std::size_t distinctPoints(const std::vector<OdGePoint3d>& v)
 {
   std::set<std::vector<double>> seen;
@@ -125,12 +128,10 @@ protected:
     OdSmartPtr<Shape> s = Shape::createObject();
     for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(w, 0, 0), OdGePoint3d(w, h, 0),
                                  OdGePoint3d(0, h, 0), OdGePoint3d(0, 0, 0)})
-      add(*s, p);
+      addCorner(*s, p);
     EXPECT_EQ(s->setGradient(g), eOk);
     return OdDgElementPtr(s.get());
   }
-  static void add(OdDgShape2d& s, const OdGePoint3d& p) { s.addVertex(OdGePoint2d(p.x, p.y)); }
-  static void add(OdDgShape3d& s, const OdGePoint3d& p) { s.addVertex(p); }
   static OdDgGradientFill gradient(OdInt32 type, bool invert = false)
   {
     OdDgGradientFill g;
@@ -303,14 +304,20 @@ TEST_F(GradientMeshOfShapes, TheDrawnShellHasEveryEdgeInvisible)
 
 namespace
 {
-OdSmartPtr<OdDgShape2d> shape2d(const std::vector<OdGePoint2d>& outline, const OdDgGradientFill& g)
+// A shape of the outline closed on its first corner, with the gradient.
+template <class Shape> OdSmartPtr<Shape> closedShape(const std::vector<OdGePoint2d>& outline, const OdDgGradientFill& g)
 {
-  OdSmartPtr<OdDgShape2d> s = OdDgShape2d::createObject();
+  OdSmartPtr<Shape> s = Shape::createObject();
   for (const OdGePoint2d& p : outline)
-    s->addVertex(p);
-  s->addVertex(outline.front());
+    addCorner(*s, OdGePoint3d(p.x, p.y, 0.0));
+  addCorner(*s, OdGePoint3d(outline.front().x, outline.front().y, 0.0));
   EXPECT_EQ(s->setGradient(g), eOk);
   return s;
+}
+
+OdSmartPtr<OdDgShape2d> shape2d(const std::vector<OdGePoint2d>& outline, const OdDgGradientFill& g)
+{
+  return closedShape<OdDgShape2d>(outline, g);
 }
 
 std::vector<OdGePoint2d> square(double x, double y, double side)
@@ -360,6 +367,111 @@ TEST_F(GradientMeshOfShapes, ACrossingOutlineFillsTheRegionsItEncloses)
   EXPECT_NEAR(meshArea(mesh.vertices, mesh.faceList), 50.0, 1e-6);
   for (const OdGePoint3d& p : mesh.vertices)
     EXPECT_LE(std::fabs(p.y - 5.0), std::fabs(p.x - 5.0) + 1e-6) << p.x << ", " << p.y;
+}
+
+namespace
+{
+// The outline of a square of side 10 gone round twice: it crosses itself
+// along every side, and every point inside is enclosed twice, so by the
+// even-odd rule it has no regions.
+std::vector<OdGePoint2d> twiceRoundASquare()
+{
+  std::vector<OdGePoint2d> outline = square(0, 0, 10);
+  outline.push_back(OdGePoint2d(0, 0));
+  const std::vector<OdGePoint2d> again = square(0, 0, 10);
+  outline.insert(outline.end(), again.begin() + 1, again.end());
+  return outline;
+}
+
+// The gradient shells the element draws.
+std::size_t shellsDrawn(const OdDgElement& element)
+{
+  dgntest::RecordingDraw draw;
+  draw.setDeviation(0.01);
+  element.worldDraw(&draw);
+  return static_cast<std::size_t>(std::count_if(draw.drawn().begin(), draw.drawn().end(),
+                                                [](const dgntest::DrawnPrimitive& p) { return p.kind == "shell"; }));
+}
+} // namespace
+
+// A 2D outline that crosses itself bounds only its regions: one without
+// regions bounds nothing and draws no gradient, where cutting its polygon
+// in corner order would lay triangles over one another. A 3D outline whose
+// regions cannot be cut in its plane, and an outline that does not cross
+// itself, are bounded by their polygon.
+TEST_F(GradientMeshOfShapes, OnlyA3DCrossingOutlineWithoutRegionsFallsBackToItsPolygon)
+{
+  const std::vector<OdGePoint2d> twice = twiceRoundASquare();
+  const std::vector<OdGePoint2d> bowTie = {OdGePoint2d(0, 0), OdGePoint2d(10, 10), OdGePoint2d(10, 0),
+                                           OdGePoint2d(0, 10)};
+  enum Boundary
+  {
+    kNothing,
+    kPolygon,
+    kRegions
+  };
+  struct Case
+  {
+    const char* what;
+    OdDgElementPtr shape;
+    std::vector<OdGePoint2d> outline;
+    bool crossing;
+    Boundary boundary;
+  };
+  const std::vector<Case> cases = {
+    {"2D, twice round a square", closedShape<OdDgShape2d>(twice, gradient(1)).get(), twice, true, kNothing},
+    {"3D, twice round a square", closedShape<OdDgShape3d>(twice, gradient(1)).get(), twice, true, kPolygon},
+    {"2D square", closedShape<OdDgShape2d>(square(0, 0, 10), gradient(1)).get(), square(0, 0, 10), false, kPolygon},
+    {"3D square", closedShape<OdDgShape3d>(square(0, 0, 10), gradient(1)).get(), square(0, 0, 10), false, kPolygon},
+    {"2D bow tie", closedShape<OdDgShape2d>(bowTie, gradient(1)).get(), bowTie, true, kRegions},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const OdDgShape2d* flat = dynamic_cast<const OdDgShape2d*>(c.shape.get());
+    const OdDgShape3d* solid = dynamic_cast<const OdDgShape3d*>(c.shape.get());
+    ASSERT_TRUE(flat || solid);
+    ASSERT_EQ(flat ? flat->isSelfIntersecting() : solid->isSelfIntersecting(), c.crossing);
+    std::vector<OdGePoint3d> points;
+    std::vector<OdInt32> faces;
+    OdGePoint3d lo(1e20, 1e20, 1e20), hi(-1e20, -1e20, -1e20);
+    bool threeD = true;
+    EXPECT_TRUE(odDgCollectGradientBoundary(gradient(1), *c.shape, nullptr, points, faces, lo, hi, threeD));
+    EXPECT_EQ(threeD, solid != nullptr);
+
+    // The polygon: one face over the corners in order, closed on the first.
+    std::vector<OdGePoint3d> corners;
+    std::vector<OdInt32> polygonFace{static_cast<OdInt32>(c.outline.size() + 1)};
+    for (std::size_t i = 0; i <= c.outline.size(); ++i)
+    {
+      const OdGePoint2d& p = c.outline[i % c.outline.size()];
+      corners.emplace_back(p.x, p.y, 0.0);
+      polygonFace.push_back(static_cast<OdInt32>(i));
+    }
+    OdDgGradientMeshCache mesh;
+    const bool meshed = odDgBuildGradientMesh(gradient(1), *c.shape, nullptr, 0.5, mesh);
+    switch (c.boundary)
+    {
+    case kNothing:
+      EXPECT_TRUE(points.empty());
+      EXPECT_TRUE(faces.empty());
+      EXPECT_FALSE(meshed);
+      EXPECT_TRUE(mesh.vertices.empty());
+      EXPECT_EQ(shellsDrawn(*c.shape), 0u) << "no gradient drawn";
+      break;
+    case kPolygon:
+      EXPECT_EQ(faces, polygonFace);
+      ASSERT_EQ(points.size(), corners.size());
+      for (std::size_t i = 0; i < corners.size(); ++i)
+        EXPECT_TRUE(points[i].isEqualTo(corners[i])) << i;
+      break;
+    case kRegions:
+      EXPECT_NE(faces, polygonFace);
+      EXPECT_TRUE(meshed);
+      EXPECT_NEAR(meshArea(mesh.vertices, mesh.faceList), 50.0, 1e-6);
+      break;
+    }
+  }
 }
 
 // The members of a cell make one area by the even-odd rule: members apart
@@ -664,15 +776,6 @@ OdSmartPtr<OdDgShape2d> plainShape2d(const std::vector<OdGePoint2d>& outline, bo
   s->addVertex(outline.front());
   s->setHoleFlag(hole);
   return s;
-}
-
-std::size_t shellsDrawn(const OdDgElement& element)
-{
-  dgntest::RecordingDraw draw;
-  draw.setDeviation(0.01);
-  element.worldDraw(&draw);
-  return static_cast<std::size_t>(std::count_if(draw.drawn().begin(), draw.drawn().end(),
-                                                [](const dgntest::DrawnPrimitive& p) { return p.kind == "shell"; }));
 }
 } // namespace
 

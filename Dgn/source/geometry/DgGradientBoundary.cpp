@@ -125,6 +125,12 @@ bool collectShape(const Shape& shape, const OdGiCommonDraw* context, bool flat, 
       appendShell(shellPoints, shellFaces, points, faceList, lo, hi);
       return true;
     }
+    // A 2D crossing outline bounds only its regions: cut in vertex order it
+    // would give overlapping triangles, so without regions it bounds
+    // nothing. A 3D one whose regions cannot be cut in its plane is still
+    // filled as its polygon.
+    if (flat)
+      return true;
   }
   appendLoop(shape.getVertices3d(), flat, points, faceList, lo, hi);
   return true;

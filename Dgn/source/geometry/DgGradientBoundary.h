@@ -20,7 +20,7 @@ struct OdDgGradientMeshCache;
 // loop), scaled by the model transform as every element's own drawing is
 // (computeScaledDeviation; 1 without a context). By kind:
 // - shape: the regions a crossing outline covers (the record's fill shell),
-//   else the plain polygon;
+//   nothing for a 2D one without regions; else the plain polygon;
 // - complex shape: its members stroked as one chain (false without a start
 //   point);
 // - ellipse: its stroked outline;
