@@ -518,6 +518,68 @@ TEST_F(GradientMeshOfShapes, ACellsMembersMakeOneAreaByTheEvenOddRule)
   EXPECT_TRUE(none.vertices.empty());
 }
 
+// A cell member that bounds several regions gives a loop for each: a
+// crossing outline its two triangles, a nested cell its squares apart or
+// its square and hole. One loop through all of a member's points would
+// join its regions by edges that bound nothing and fill between them.
+TEST_F(GradientMeshOfShapes, ACellMemberOfSeveralRegionsGivesALoopForEach)
+{
+  const auto cellOf = [](const std::vector<OdDgElementPtr>& members) {
+    OdSmartPtr<OdDgCellHeader2d> cell = OdDgCellHeader2d::createObject();
+    for (const OdDgElementPtr& m : members)
+      cell->appendMember(m.get());
+    return OdDgElementPtr(cell.get());
+  };
+  const OdDgElementPtr bowTie =
+    shape2d({OdGePoint2d(0, 0), OdGePoint2d(10, 10), OdGePoint2d(10, 0), OdGePoint2d(0, 10)}, gradient(1)).get();
+  struct Case
+  {
+    const char* what;
+    OdDgElementPtr member;
+    std::size_t faces, holes;
+    double area;
+    bool (*inside)(double x, double y);
+  };
+  const std::vector<Case> cases = {
+    {"a bow tie", bowTie, 2, 0, 50.0,
+     [](double x, double y) { return std::fabs(y - 5.0) <= std::fabs(x - 5.0) + 1e-9; }},
+    {"a cell of two squares apart",
+     cellOf({shape2d(square(0, 0, 10), gradient(1)).get(), shape2d(square(20, 0, 10), gradient(1)).get()}), 2, 0,
+     200.0, [](double x, double) { return x <= 10.0 + 1e-9 || x >= 20.0 - 1e-9; }},
+    {"a cell of a square and a square inside it",
+     cellOf({shape2d(square(0, 0, 10), gradient(1)).get(), shape2d(square(3, 3, 4), gradient(1)).get()}), 1, 1,
+     100.0 - 16.0,
+     [](double x, double y) { return !(x > 3.0 + 1e-9 && x < 7.0 - 1e-9 && y > 3.0 + 1e-9 && y < 7.0 - 1e-9); }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const OdDgElementPtr cell = cellOf({c.member});
+    std::vector<OdGePoint3d> points;
+    std::vector<OdInt32> faceList;
+    OdGePoint3d lo(1e20, 1e20, 1e20), hi(-1e20, -1e20, -1e20);
+    bool threeD = true;
+    ASSERT_TRUE(odDgCollectGradientBoundary(gradient(1), *cell, nullptr, points, faceList, lo, hi, threeD));
+    std::size_t faces = 0, holes = 0;
+    for (std::size_t i = 0; i < faceList.size(); i += static_cast<std::size_t>(std::abs(faceList[i])) + 1)
+      ++(faceList[i] < 0 ? holes : faces);
+    EXPECT_EQ(faces, c.faces);
+    EXPECT_EQ(holes, c.holes);
+
+    OdDgGradientMeshCache mesh;
+    ASSERT_TRUE(odDgBuildGradientMesh(gradient(1), *cell, nullptr, 0.5, mesh));
+    EXPECT_NEAR(meshArea(mesh.vertices, mesh.faceList), c.area, 1e-6);
+    for (std::size_t i = 0; i + 3 < mesh.faceList.size(); i += 4)
+    {
+      const OdGePoint3d& a = mesh.vertices.at(mesh.faceList[i + 1]);
+      const OdGePoint3d& b = mesh.vertices.at(mesh.faceList[i + 2]);
+      const OdGePoint3d& d = mesh.vertices.at(mesh.faceList[i + 3]);
+      const double x = (a.x + b.x + d.x) / 3, y = (a.y + b.y + d.y) / 3;
+      EXPECT_TRUE(c.inside(x, y)) << "a triangle about " << x << ", " << y << " lies outside the member's regions";
+    }
+  }
+}
+
 // A finely drawn outline of thousands of corners is filled like any other.
 TEST_F(GradientMeshOfShapes, AnOutlineOfThousandsOfCornersIsFilled)
 {
