@@ -648,9 +648,13 @@ GradientDrawing drawingWithAnUncuttableGradient(WarningHost& host)
   const std::vector<OdGePoint3d> outline = star(40000, 100.0);
   for (std::size_t from = 0; from < outline.size(); from += 3999)
   {
-    OdSmartPtr<OdDgLineString3d> piece = OdDgLineString3d::createObject();
+    // One record write per piece: a vertex at a time rewrites the record
+    // each time.
+    std::vector<OdGePoint3d> corners;
     for (std::size_t i = from; i <= from + 3999 && i <= outline.size(); ++i)
-      piece->addVertex(outline[i % outline.size()]);
+      corners.push_back(outline[i % outline.size()]);
+    OdSmartPtr<OdDgLineString3d> piece = OdDgLineString3d::createObject();
+    EXPECT_EQ(piece->addVertices(corners), eOk);
     big->add(piece.get());
   }
   EXPECT_EQ(big->setGradient(g), eOk);
