@@ -100,8 +100,8 @@ bool showsAnyOf(const Frame& frame, const OdGeExtents3d& box)
 bool plainPolylineBox(const OdGiDrawable* drawable, const OdGeMatrix3d& worldToEye, OdGeExtents3d& box)
 {
   const OdDbPolyline* pl = OdDbPolyline::cast(static_cast<const OdRxObject*>(drawable)).get();
-  if (!pl || pl->hasWidth() || pl->hasBulges() || pl->getConstantWidth() != 0.0 || pl->thickness() != 0.0 ||
-      pl->elevation() != 0.0)
+  // A constant width counts as width.
+  if (!pl || pl->hasWidth() || pl->hasBulges() || pl->thickness() != 0.0 || pl->elevation() != 0.0)
     return false;
   const OdGeVector3d n = pl->normal();
   if (n.x != 0.0 || n.y != 0.0 || n.z != 1.0)
