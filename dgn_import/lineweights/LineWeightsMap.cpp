@@ -97,9 +97,10 @@ OdInt32 convertLineWeight(OdInt32 dgnWeight)
 
 OdInt32 DgnImporter::getLineWeight(OdInt32 dgnWeight) const
 {
-  // The property holds its table for the importer's whole life; the
-  // built-in table answers only should a property record lack it.
-  OdDgnImportLineWeightsMapPtr map = OdDgnImportLineWeightsMap::cast(propertyRecord().getObject("LineWeightsMap"));
+  // The property holds its table for the importer's whole life and cannot
+  // be replaced: read from the record, not looked up by name for every
+  // element. The built-in table answers only should a record lack it.
+  OdDgnImportLineWeightsMapPtr map = OdDgnImportLineWeightsMap::cast(propertyRecord().lineWeightsMap);
   return map.isNull() ? getDefaultLineWeight(dgnWeight) : map->getLineWeight(dgnWeight);
 }
 
