@@ -248,6 +248,10 @@ TEST(ImportRunProperties, TwoImportersShareNoValuesAndTheWeightTableChangesThrou
   OdDgnImportLineWeightsMapPtr again =
       OdDgnImportLineWeightsMap::cast(first->properties()->getAt(OdString("LineWeightsMap")).get());
   EXPECT_EQ(again->getLineWeight(5), changed);
+  // The weight each imported element gets follows the table changed
+  // through the property, and only in its own importer.
+  EXPECT_EQ(first->getLineWeight(5), changed);
+  EXPECT_EQ(second->getLineWeight(5), getDefaultLineWeight(5));
   OdDgnImportLineWeightsMapPtr other =
       OdDgnImportLineWeightsMap::cast(second->properties()->getAt(OdString("LineWeightsMap")).get());
   EXPECT_NE(other.get(), again.get());
