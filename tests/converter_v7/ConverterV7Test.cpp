@@ -189,8 +189,9 @@ TEST(ConverterV7, TextsInTheFastFontTakeIt)
 }
 
 // A 2D file in feet (1000 units of resolution per foot) of a line, a line
-// string, a shape and a complex chain of two line strings, all in the
-// standard dashed line code 2, and no line style scale of their own.
+// string, a shape, a complex chain of two line strings and a cell of a
+// line, a shape and a nested cell of a line string, all in the standard
+// dashed line code 2, and no line style scale of their own.
 std::string dashedFile(const std::string& path)
 {
   v7test::V7FileBuilder file(false);
@@ -200,7 +201,7 @@ std::string dashedFile(const std::string& path)
   const std::size_t view = 46;
   for (int i = 0; i < 8; ++i)
     file.setByte(view + 2 + i, 0xFF);
-  const std::int32_t origin[] = {-1000, -1000, 0}, delta[] = {42000, 22000, 0};
+  const std::int32_t origin[] = {-1000, -1000, 0}, delta[] = {42000, 42000, 0};
   for (int i = 0; i < 3; ++i)
   {
     file.setInt32AtByte(view + 10 + 4 * i, origin[i]);
@@ -211,17 +212,27 @@ std::string dashedFile(const std::string& path)
     file.setDFloatAtByte(view + 34 + 8 * i, rotation[i]);
   // The symbology word: line code in bits 0-2, weight, colour.
   const std::uint16_t dashed = 2;
-  file.element(3, 1).range(0, 0, 0, 40000, 0, 0).display(0, 0, 0, dashed).int32(0).int32(0).int32(40000).int32(0).done();
-  auto vertexList = [&file](std::uint16_t type, const std::vector<std::int32_t>& xy) {
-    auto e = file.element(type, 1);
-    e.range(0, 5000, 0, 40000, 20000, 0).display(0, 0, 0, dashed);
-    e.word(static_cast<std::uint16_t>(xy.size() / 2));
+  // A line (type 3: its two points) or a vertex list (its vertex count and
+  // points) in the code, its range around its points; flags 0x80 for a
+  // member of a chain or a cell.
+  auto coded = [&file](std::uint16_t type, const std::vector<std::int32_t>& xy, std::uint16_t flags = 0) {
+    std::int32_t lo[2] = {xy[0], xy[1]}, hi[2] = {xy[0], xy[1]};
+    for (std::size_t i = 0; i < xy.size(); ++i)
+    {
+      lo[i % 2] = std::min(lo[i % 2], xy[i]);
+      hi[i % 2] = std::max(hi[i % 2], xy[i]);
+    }
+    auto e = file.element(type, 1, flags);
+    e.range(lo[0], lo[1], 0, hi[0], hi[1], 0).display(0, 0, 0, dashed);
+    if (type != 3)
+      e.word(static_cast<std::uint16_t>(xy.size() / 2));
     for (std::int32_t v : xy)
       e.int32(v);
     e.done();
   };
-  vertexList(4, {0, 5000, 20000, 5000, 40000, 10000});
-  vertexList(6, {0, 12000, 30000, 12000, 30000, 20000, 0, 20000, 0, 12000});
+  coded(3, {0, 0, 40000, 0});
+  coded(4, {0, 5000, 20000, 5000, 40000, 10000});
+  coded(6, {0, 12000, 30000, 12000, 30000, 20000, 0, 20000, 0, 12000});
   // A complex chain of two line strings in the same code. Words 18 and 19
   // of its header: the words of the chain after word 19, its member count.
   const std::vector<std::vector<std::int32_t>> members = {{0, 1000, 20000, 1000}, {20000, 1000, 40000, 3000}};
@@ -235,23 +246,42 @@ std::string dashedFile(const std::string& path)
       .word(static_cast<std::uint16_t>(members.size()))
       .done();
   for (const auto& xy : members)
-  {
-    auto e = file.element(4, 1, 0x80);
-    e.range(0, 1000, 0, 40000, 3000, 0).display(0, 0, 0, dashed);
-    e.word(static_cast<std::uint16_t>(xy.size() / 2));
-    for (std::int32_t v : xy)
-      e.int32(v);
-    e.done();
-  }
+    coded(4, xy, 0x80);
+  // A cell at (x, y) of size w by h: word 18 counts its words after word
+  // 19 to the end of its last member (closed once they follow), then come
+  // a blank name, the class word, the level mask, the range in the cell's
+  // own frame, the 2 x 2 matrix (214748 for a scale of 1) and the origin.
+  auto cell = [&file](std::uint16_t flags, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+    auto e = file.element(2, 1, flags);
+    e.range(x, y, 0, x + w, y + h, 0).display(0, 0, 0, 0);
+    e.word(0).int32(0).word(0);
+    for (int i = 0; i < 4; ++i)
+      e.word(0xFFFF);
+    e.int32(0).int32(0).int32(w).int32(h);
+    e.int32(214748).int32(0).int32(0).int32(214748);
+    e.int32(x).int32(y);
+    return e.done();
+  };
+  auto close = [&file](std::size_t at) {
+    file.allWords()[at + 18] = static_cast<std::uint16_t>(file.allWords().size() - (at + 19));
+  };
+  const std::size_t outer = cell(0, 0, 22000, 40000, 18000);
+  coded(3, {0, 22000, 40000, 22000}, 0x80);
+  coded(6, {0, 24000, 30000, 24000, 30000, 30000, 0, 30000, 0, 24000}, 0x80);
+  const std::size_t inner = cell(0x80, 0, 32000, 40000, 8000);
+  coded(4, {0, 32000, 20000, 32000, 40000, 40000}, 0x80);
+  close(inner);
+  close(outer);
   return file.write(path);
 }
 
 // Moving the drawing from units of resolution into master units re-states
 // every length; the line code's dashes are no length of the drawing and
-// stay as the code draws them. Lines, line strings, shapes and the members
-// of a complex chain alike carry no line style scale afterwards: the SVG
-// draws them with the code's own pattern, the DXF writes no line type
-// scale for them.
+// stay as the code draws them. Lines, line strings, shapes, the members
+// of a complex chain and the members of cells, nested cells included,
+// alike carry no line style scale afterwards: the SVG draws them with the
+// code's own pattern, the DXF writes no line type scale for them, neither
+// in its entities nor in the blocks the cells become.
 TEST(ConverterV7, AChangeIntoMasterUnitsLeavesTheLineCodesDashesAsTheyAre)
 {
   const fs::path out = fs::temp_directory_path() / ("vt_v7_dashes_" + std::to_string(::getpid()));
@@ -268,18 +298,26 @@ TEST(ConverterV7, AChangeIntoMasterUnitsLeavesTheLineCodesDashesAsTheyAre)
   ASSERT_EQ(r.status, 0) << r.output;
   std::ifstream in(out / "dashed.svg");
   const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // Each path: its class and whether it states a dash array of its own.
-  int styled = 0, paths = 0;
+  // Each path: its class and whether it states a dash array of its own;
+  // the paths of the code's class hold one subpath for each element.
+  int styled = 0, paths = 0, styledSubpaths = 0;
   for (std::size_t at = svg.find("<path "); at != std::string::npos; at = svg.find("<path ", at + 1))
   {
     const std::string tag = svg.substr(at, svg.find('>', at) - at);
     ++paths;
     EXPECT_EQ(tag.find("stroke-dasharray"), std::string::npos) << tag.substr(0, 200);
-    if (tag.find("sLt_DGN2") != std::string::npos)
-      ++styled;
+    if (tag.find("sLt_DGN2") == std::string::npos)
+      continue;
+    ++styled;
+    const std::size_t d = tag.find(" d=\"");
+    if (d != std::string::npos)
+      styledSubpaths += static_cast<int>(std::count(tag.begin() + d, tag.end(), 'M'));
   }
   EXPECT_GT(paths, 0) << svg.substr(0, 2000);
   EXPECT_GT(styled, 0) << svg.substr(0, 2000);
+  // The line, line string, shape and chain, the cell's line and shape and
+  // its nested cell's line string.
+  EXPECT_GE(styledSubpaths, 7) << svg.substr(0, 2000);
 
   const RunResult dxf = run({kProgram, file, (out / "dashed.dxf").string(), "-F=DXF"});
   ASSERT_TRUE(dxf.exited) << dxf.output;
@@ -292,24 +330,33 @@ TEST(ConverterV7, AChangeIntoMasterUnitsLeavesTheLineCodesDashesAsTheyAre)
       line.pop_back();
     lines.push_back(line);
   }
-  // Group 48 of an entity is its line type scale; none is 1.
-  bool inEntities = false;
-  int entities = 0;
+  // Group 48 of an entity is its line type scale; none is 1. The cells'
+  // members are the entities of their blocks, in the code's line type
+  // (group 6).
+  std::string section, last;
+  int entities = 0, codedBlockMembers = 0;
   for (std::size_t i = 0; i + 1 < lines.size(); i += 2)
   {
     const std::size_t first = lines[i].find_first_not_of(' ');
     const std::string code = first == std::string::npos ? std::string() : lines[i].substr(first);
     const std::string& value = lines[i + 1];
-    if (code == "2" && value == "ENTITIES")
-      inEntities = true;
+    const bool drawn = section == "ENTITIES" || section == "BLOCKS";
+    if (code == "2" && last == "SECTION")
+      section = value;
     else if (code == "0" && value == "ENDSEC")
-      inEntities = false;
-    else if (inEntities && code == "0")
+      section.clear();
+    else if (section == "ENTITIES" && code == "0")
       ++entities;
-    else if (inEntities && code == "48")
-      ADD_FAILURE() << "an entity with line type scale " << value;
+    else if (section == "BLOCKS" && code == "6" && value == "DGN2")
+      ++codedBlockMembers;
+    else if (drawn && code == "48")
+      ADD_FAILURE() << "an entity of " << section << " with line type scale " << value;
+    if (code == "0")
+      last = value;
   }
-  EXPECT_GE(entities, 3);
+  EXPECT_GE(entities, 4);
+  // The cell's line and shape and its nested cell's line string.
+  EXPECT_GE(codedBlockMembers, 3);
   fs::remove_all(out);
 }
 

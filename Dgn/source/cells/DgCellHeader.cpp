@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 #include "database/DgDatabase.h"
 #include "elements/DgGraphicsElementPE.h"
@@ -1037,6 +1038,82 @@ OdResult OdDgCellHeaderElement::transformRecord(const OdGeMatrix3d& xform)
   // that must not show the old place.
   odDgDropGroupedHoleShell(*this);
   return own;
+}
+
+namespace
+{
+// The elements one change of units has reached below the cell it started
+// at. A damaged file whose cells hold themselves, each other or one member
+// twice would otherwise scale an element more than once, or without end.
+class UnitChangeWalk
+{
+public:
+  UnitChangeWalk() : m_outer(t_reached == nullptr)
+  {
+    if (m_outer)
+      t_reached = &m_reached;
+  }
+  ~UnitChangeWalk()
+  {
+    if (m_outer)
+      t_reached = nullptr;
+  }
+  UnitChangeWalk(const UnitChangeWalk&) = delete;
+  UnitChangeWalk& operator=(const UnitChangeWalk&) = delete;
+  // Whether this walk started the change (its cell is the first reached).
+  bool isOuter() const { return m_outer; }
+  // True the first time the change reaches `e`.
+  bool reachFirst(const OdDgElement* e) { return t_reached->insert(e).second; }
+
+private:
+  static thread_local std::unordered_set<const OdDgElement*>* t_reached;
+  const bool m_outer;
+  std::unordered_set<const OdDgElement*> m_reached;
+};
+thread_local std::unordered_set<const OdDgElement*>* UnitChangeWalk::t_reached = nullptr;
+} // namespace
+
+OdResult OdDgCellHeaderElement::applyModelUnitScale(double factor)
+{
+  if (factor == 0.0 || !std::isfinite(factor))
+    return eInvalidInput;
+  // Kinds with values of their own that follow the cell's placement (OLE
+  // frames, lights, detailing symbols, regions, annotation cells) take the
+  // change as a transform of the cell, as they always have.
+  if (isA() != OdDgCellHeader2d::desc() && isA() != OdDgCellHeader3d::desc())
+    return OdDgGraphicsElement::applyModelUnitScale(factor);
+  // A nested cell is marked reached by the cell that holds it.
+  UnitChangeWalk walk;
+  if (walk.isOuter())
+    walk.reachFirst(this);
+  OdDgCellNesting nesting;
+  if (!nesting.ok())
+    return eInvalidInput;
+  OdResult refused = eOk;
+  const OdResult r = scaleOwnFields(factor, [&]() {
+    for (const OdDgElementPtr& m : members(true))
+    {
+      if (!walk.reachFirst(m.get()))
+        continue;
+      WriteAccess open(m.get());
+      const OdResult own = m->applyModelUnitScale(factor);
+      if (own != eOk && refused == eOk)
+        refused = own;
+    }
+    // The origin and the transformation as a transform of the cell by the
+    // scaling moves them: the range in the cell's own frame stays, the
+    // transformation taking the factor instead.
+    const OdGeMatrix3d scaling = OdGeMatrix3d::scaling(factor);
+    return changeCell([&scaling](OdDgCellRecord& rec) {
+      rec.transformBy(scaling);
+      return eOk;
+    });
+  });
+  if (r != eOk)
+    return r;
+  // The area shell kept for a grouped hole stands where the members stood.
+  odDgDropGroupedHoleShell(*this);
+  return refused;
 }
 
 OdDgElementPtr odDgFindFirstLeafElement(const OdDgElement* element)

@@ -296,6 +296,17 @@ public:
   void writeRecord(OdDgByteArray& record) const override;
   void copyRecordFrom(const OdDgElement& other) override;
   void forwardToChildren(const std::function<void(OdDgElement*)>& operation) override;
+  // A change of the model's units. A plain cell takes it as its members
+  // do: each member by its own change of units (nested cells alike), the
+  // origin and the transformation by the factor as a transform of the cell
+  // moves them, and the sizes beside them by scaleProperties, so a member's
+  // line code draws its own dashes afterwards. One change reaches each
+  // element below the cell once and nests only OdDgCellNesting deep. The
+  // other cell kinds keep what a transform of the cell does. eInvalidInput,
+  // nothing changed, for 0 or a factor that is not finite; a member that
+  // refuses keeps its units, the others and the cell take the change and
+  // the member's answer is returned.
+  OdResult applyModelUnitScale(double factor) override;
 
 protected:
   OdDgCellHeaderElement() = default;
