@@ -645,7 +645,11 @@ OdResult OdDbBlockReference::transformBy(const OdGeMatrix3d& xform)
   const double sx = x.length(), sy = y.length(), sz = z.length();
   if (sx == 0.0 || sy == 0.0 || sz == 0.0)
     return eCannotScaleNonUniformly;
-  OdGeVector3d n = x.crossProduct(y);
+  // Whether the axes are parallel is a question of their directions: a
+  // reference scaled far down (a cell placed in units of resolution has
+  // scales of 1e-5 and below) has axes whose product is below any length
+  // tolerance, and would refuse even a plain shift.
+  OdGeVector3d n = (x / sx).crossProduct(y / sy);
   if (n.isZeroLength())
     return eCannotScaleNonUniformly;
   n.normalize();

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -96,19 +98,15 @@ std::set<std::string> standInFonts(const std::string& output)
   return fonts;
 }
 
-// A 2D file of texts in font 0 (no resource file names it: the fast font
-// draws it) placed by their centre, their right end and their left end,
-// a text node of two of them, and a line to give the view its extent.
-std::string textFile(const std::string& path)
+// View 0 of the header (at byte 46: flags, level mask, origin, delta, the
+// rotation's 2 x 2 block) shows every level over the w by h rectangle
+// from (x, y).
+void viewEveryLevel(v7test::V7FileBuilder& file, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h)
 {
-  v7test::V7FileBuilder file(false);
-  file.setUnits(10, 100, "ft", "in");
-  // View 0 of the header (at byte 46: flags, level mask, origin, delta,
-  // the rotation's 2 x 2 block) shows every level over the drawing.
   const std::size_t view = 46;
   for (int i = 0; i < 8; ++i)
     file.setByte(view + 2 + i, 0xFF);
-  const std::int32_t origin[] = {-1000, -1000, 0}, delta[] = {22000, 9000, 0};
+  const std::int32_t origin[] = {x, y, 0}, delta[] = {w, h, 0};
   for (int i = 0; i < 3; ++i)
   {
     file.setInt32AtByte(view + 10 + 4 * i, origin[i]);
@@ -117,6 +115,41 @@ std::string textFile(const std::string& path)
   const double rotation[] = {1, 0, 0, 1};
   for (int i = 0; i < 4; ++i)
     file.setDFloatAtByte(view + 34 + 8 * i, rotation[i]);
+}
+
+// A 2D cell header placed at (x, y), its own frame w by h and its 2 x 2
+// matrix the uniform `scale` (214748.36475 stands for 1): a blank name, the
+// class word, the level mask, the range in its own frame, the matrix and
+// the origin. Word 18 counts its words after word 19 to the end of its last
+// member: closeCell fills it in once the members (complex bit 0x80) follow.
+std::size_t openCell(v7test::V7FileBuilder& file, std::uint16_t flags, std::int32_t x, std::int32_t y,
+                     std::int32_t w, std::int32_t h, double scale = 1.0)
+{
+  auto e = file.element(2, 1, flags);
+  e.range(x, y, 0, x + w, y + h, 0).display(0, 0, 0, 0);
+  e.word(0).int32(0).word(0);
+  for (int i = 0; i < 4; ++i)
+    e.word(0xFFFF);
+  e.int32(0).int32(0).int32(w).int32(h);
+  const std::int32_t m = static_cast<std::int32_t>(std::lround(scale * 214748.36475));
+  e.int32(m).int32(0).int32(0).int32(m);
+  e.int32(x).int32(y);
+  return e.done();
+}
+
+void closeCell(v7test::V7FileBuilder& file, std::size_t at)
+{
+  file.allWords()[at + 18] = static_cast<std::uint16_t>(file.allWords().size() - (at + 19));
+}
+
+// A 2D file of texts in font 0 (no resource file names it: the fast font
+// draws it) placed by their centre, their right end and their left end,
+// a text node of two of them, and a line to give the view its extent.
+std::string textFile(const std::string& path)
+{
+  v7test::V7FileBuilder file(false);
+  file.setUnits(10, 100, "ft", "in");
+  viewEveryLevel(file, -1000, -1000, 22000, 9000);
   file.element(3, 1).range(0, 0, 0, 20000, 7000, 0).display(0, 0, 0, 0).int32(0).int32(0).int32(20000).int32(7000).done();
   // Words 18 on: font and justification, multipliers, rotation, origin,
   // character and field counts, the characters.
@@ -188,6 +221,26 @@ TEST(ConverterV7, TextsInTheFastFontTakeIt)
   fs::remove_all(out);
 }
 
+// The groups of a DXF file: each code (leading blanks gone) with its value.
+std::vector<std::pair<std::string, std::string>> dxfGroups(const std::string& path)
+{
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+  {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    lines.push_back(line);
+  }
+  std::vector<std::pair<std::string, std::string>> groups;
+  for (std::size_t i = 0; i + 1 < lines.size(); i += 2)
+  {
+    const std::size_t first = lines[i].find_first_not_of(' ');
+    groups.emplace_back(first == std::string::npos ? std::string() : lines[i].substr(first), lines[i + 1]);
+  }
+  return groups;
+}
+
 // A 2D file in feet (1000 units of resolution per foot) of a line, a line
 // string, a shape, a complex chain of two line strings and a cell of a
 // line, a shape and a nested cell of a line string, all in the standard
@@ -196,20 +249,7 @@ std::string dashedFile(const std::string& path)
 {
   v7test::V7FileBuilder file(false);
   file.setUnits(10, 100, "ft", "in");
-  // View 0 (at byte 46: flags, level mask, origin, delta, the rotation's
-  // 2 x 2 block) shows every level over the drawing.
-  const std::size_t view = 46;
-  for (int i = 0; i < 8; ++i)
-    file.setByte(view + 2 + i, 0xFF);
-  const std::int32_t origin[] = {-1000, -1000, 0}, delta[] = {42000, 42000, 0};
-  for (int i = 0; i < 3; ++i)
-  {
-    file.setInt32AtByte(view + 10 + 4 * i, origin[i]);
-    file.setInt32AtByte(view + 22 + 4 * i, delta[i]);
-  }
-  const double rotation[] = {1, 0, 0, 1};
-  for (int i = 0; i < 4; ++i)
-    file.setDFloatAtByte(view + 34 + 8 * i, rotation[i]);
+  viewEveryLevel(file, -1000, -1000, 42000, 42000);
   // The symbology word: line code in bits 0-2, weight, colour.
   const std::uint16_t dashed = 2;
   // A line (type 3: its two points) or a vertex list (its vertex count and
@@ -247,31 +287,14 @@ std::string dashedFile(const std::string& path)
       .done();
   for (const auto& xy : members)
     coded(4, xy, 0x80);
-  // A cell at (x, y) of size w by h: word 18 counts its words after word
-  // 19 to the end of its last member (closed once they follow), then come
-  // a blank name, the class word, the level mask, the range in the cell's
-  // own frame, the 2 x 2 matrix (214748 for a scale of 1) and the origin.
-  auto cell = [&file](std::uint16_t flags, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
-    auto e = file.element(2, 1, flags);
-    e.range(x, y, 0, x + w, y + h, 0).display(0, 0, 0, 0);
-    e.word(0).int32(0).word(0);
-    for (int i = 0; i < 4; ++i)
-      e.word(0xFFFF);
-    e.int32(0).int32(0).int32(w).int32(h);
-    e.int32(214748).int32(0).int32(0).int32(214748);
-    e.int32(x).int32(y);
-    return e.done();
-  };
-  auto close = [&file](std::size_t at) {
-    file.allWords()[at + 18] = static_cast<std::uint16_t>(file.allWords().size() - (at + 19));
-  };
-  const std::size_t outer = cell(0, 0, 22000, 40000, 18000);
+  // A cell of a line and a shape and a nested cell of a line string.
+  const std::size_t outer = openCell(file, 0, 0, 22000, 40000, 18000);
   coded(3, {0, 22000, 40000, 22000}, 0x80);
   coded(6, {0, 24000, 30000, 24000, 30000, 30000, 0, 30000, 0, 24000}, 0x80);
-  const std::size_t inner = cell(0x80, 0, 32000, 40000, 8000);
+  const std::size_t inner = openCell(file, 0x80, 0, 32000, 40000, 8000);
   coded(4, {0, 32000, 20000, 32000, 40000, 40000}, 0x80);
-  close(inner);
-  close(outer);
+  closeCell(file, inner);
+  closeCell(file, outer);
   return file.write(path);
 }
 
@@ -322,24 +345,13 @@ TEST(ConverterV7, AChangeIntoMasterUnitsLeavesTheLineCodesDashesAsTheyAre)
   const RunResult dxf = run({kProgram, file, (out / "dashed.dxf").string(), "-F=DXF"});
   ASSERT_TRUE(dxf.exited) << dxf.output;
   ASSERT_EQ(dxf.status, 0) << dxf.output;
-  std::ifstream din(out / "dashed.dxf");
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(din, line);)
-  {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    lines.push_back(line);
-  }
   // Group 48 of an entity is its line type scale; none is 1. The cells'
   // members are the entities of their blocks, in the code's line type
   // (group 6).
   std::string section, last;
   int entities = 0, codedBlockMembers = 0;
-  for (std::size_t i = 0; i + 1 < lines.size(); i += 2)
+  for (const auto& [code, value] : dxfGroups((out / "dashed.dxf").string()))
   {
-    const std::size_t first = lines[i].find_first_not_of(' ');
-    const std::string code = first == std::string::npos ? std::string() : lines[i].substr(first);
-    const std::string& value = lines[i + 1];
     const bool drawn = section == "ENTITIES" || section == "BLOCKS";
     if (code == "2" && last == "SECTION")
       section = value;
@@ -357,6 +369,70 @@ TEST(ConverterV7, AChangeIntoMasterUnitsLeavesTheLineCodesDashesAsTheyAre)
   EXPECT_GE(entities, 4);
   // The cell's line and shape and its nested cell's line string.
   EXPECT_GE(codedBlockMembers, 3);
+  fs::remove_all(out);
+}
+
+// A file whose global origin lies off its zero (as the design plane's
+// centre does in many files) is shifted by it after the change into
+// master units: a cell placed at a scale far below the file's units (100000
+// units of resolution per master unit, a cell at 0.6) goes along with the
+// line beside it rather than staying behind at its unshifted place.
+TEST(ConverterV7, ACellOfATinyScaleTakesTheGlobalOriginsShift)
+{
+  const fs::path out = fs::temp_directory_path() / ("vt_v7_shift_" + std::to_string(::getpid()));
+  fs::remove_all(out);
+  fs::create_directories(out);
+  v7test::V7FileBuilder file(false);
+  file.setUnits(10, 10000, "m", "cm");
+  // The global origin: D-floats at byte 1240, in units of resolution.
+  file.setDFloatAtByte(1240, -1000000.0);
+  file.setDFloatAtByte(1248, -1000000.0);
+  const std::int32_t x = 2000000, y = 3000000;
+  viewEveryLevel(file, x - 10000, y - 10000, 70000, 20000);
+  auto line = [&file, x, y](std::uint16_t flags, std::int32_t length) {
+    file.element(3, 1, flags).range(x, y, 0, x + length, y, 0).display(0, 0, 0, 0).int32(x).int32(y).int32(x + length).int32(y).done();
+  };
+  line(0, 50000);
+  const std::size_t at = openCell(file, 0, x, y, 50000, 0, 0.6);
+  line(0x80, 30000);
+  closeCell(file, at);
+  const std::string dgn = file.write((out / "shift.dgn").string());
+  const RunResult r = run({kProgram, dgn, (out / "shift.dxf").string(), "-F=DXF"});
+  if (r.output.find("DGN V7 is not supported yet") != std::string::npos)
+  {
+    fs::remove_all(out);
+    GTEST_SKIP() << "this build reads no V7 files";
+  }
+  ASSERT_TRUE(r.exited) << r.output;
+  ASSERT_EQ(r.status, 0) << r.output;
+  // The first point (groups 10 and 20) of each kind of entity in ENTITIES.
+  std::string section, last, entity;
+  std::vector<std::pair<std::string, std::pair<double, double>>> placed;
+  for (const auto& [code, value] : dxfGroups((out / "shift.dxf").string()))
+  {
+    if (code == "2" && last == "SECTION")
+      section = value;
+    if (code == "0")
+    {
+      last = entity = value;
+      if (section == "ENTITIES" && (value == "LINE" || value == "INSERT"))
+        placed.push_back({value, {NAN, NAN}});
+      continue;
+    }
+    if (section != "ENTITIES" || placed.empty() || placed.back().first != entity)
+      continue;
+    if (code == "10" && std::isnan(placed.back().second.first))
+      placed.back().second.first = std::stod(value);
+    else if (code == "20" && std::isnan(placed.back().second.second))
+      placed.back().second.second = std::stod(value);
+  }
+  ASSERT_EQ(placed.size(), 2u);
+  // (2000000 + 1000000) / 100000 and (3000000 + 1000000) / 100000.
+  for (const auto& [kind, point] : placed)
+  {
+    EXPECT_NEAR(point.first, 30.0, 1e-6) << kind;
+    EXPECT_NEAR(point.second, 40.0, 1e-6) << kind;
+  }
   fs::remove_all(out);
 }
 

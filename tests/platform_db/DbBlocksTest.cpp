@@ -67,6 +67,42 @@ TEST(DbBlockReference, ChangingTheBlockMovesTheReference)
   EXPECT_TRUE(referencesOf(foreign).isEmpty());
 }
 
+// A shift moves a reference whatever its scale: one scaled far down (a
+// drawing's cells placed in its units of resolution) keeps its scale,
+// rotation and normal, a mirrored one too. Axes that run together are
+// still refused.
+TEST(DbBlockReference, AShiftMovesAReferenceOfAnyScale)
+{
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  const OdDbObjectId door = addBlock(pDb, L"DOOR");
+  const struct
+  {
+    double scale;
+    double zScale;
+  } cases[] = {{1.0, 1.0}, {6.25e-6, 6.25e-6}, {1e-9, 1e-9}, {8.3e-6, -8.3e-6}};
+  const OdGeVector3d shift(22369.62, 22369.62, 0.0);
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.scale);
+    OdDbBlockReferencePtr pRef = insert(pDb->getModelSpaceId(), door).safeOpenObject(OdDb::kForWrite);
+    pRef->setPosition(OdGePoint3d(-12219.05, -12521.66, 0.0));
+    pRef->setScaleFactors(OdGeScale3d(c.scale, c.scale, c.zScale));
+    pRef->setRotation(1.0);
+    ASSERT_EQ(pRef->transformBy(OdGeMatrix3d::translation(shift)), eOk);
+    EXPECT_TRUE(pRef->position().isEqualTo(OdGePoint3d(10150.57, 9847.96, 0.0), OdGeTol(1e-6)))
+        << pRef->position().x << " " << pRef->position().y;
+    EXPECT_NEAR(pRef->scaleFactors().sx, c.scale, 1e-9 * c.scale);
+    EXPECT_NEAR(pRef->scaleFactors().sz, c.zScale, 1e-9 * c.scale);
+    EXPECT_NEAR(pRef->rotation(), 1.0, 1e-9);
+  }
+  OdDbBlockReferencePtr pRef = insert(pDb->getModelSpaceId(), door).safeOpenObject(OdDb::kForWrite);
+  pRef->setScaleFactors(OdGeScale3d(1e-6, 1e-6, 1e-6));
+  OdGeMatrix3d flatten;
+  flatten(1, 1) = 0.0;
+  flatten(1, 0) = 1.0;
+  EXPECT_EQ(pRef->transformBy(flatten), eCannotScaleNonUniformly);
+}
+
 TEST(DbBlockTableRecord, EntitiesGetDefaultsAndKeepTheirOrder)
 {
   OdDbDatabasePtr pDb = OdDbDatabase::createObject();
