@@ -10,6 +10,7 @@
 #include "cells/DgCellHeaderElements.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "geometry/DgBSplineSurfaceElements.h"
 #include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
 #include "OdGeMatrix3d.h"
@@ -135,4 +136,24 @@ TEST_F(CellUnitChange, ANestingWithoutEndEnds)
   current->add(codedLine(0).get());
   EXPECT_EQ(outer->applyModelUnitScale(kFactor), eInvalidInput);
   expectScaledOnce(*top, 0);
+}
+
+// A body's store component has no geometry of its own to scale: it
+// refuses nothing, and the cell's other members and own fields take the
+// change.
+TEST_F(CellUnitChange, AStoreComponentHasNothingToScale)
+{
+  OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+  db->addElement(cell.get(), 0);
+  cell->setOrigin(OdGePoint3d(1000, 0, 0));
+  OdSmartPtr<OdDgDgnStoreComponent> store = OdDgDgnStoreComponent::createObject();
+  const OdUInt8 bytes[] = {1, 2, 3, 4};
+  ASSERT_EQ(store->setData(bytes, sizeof bytes), eOk);
+  cell->add(store.get());
+  OdSmartPtr<OdDgLine3d> line = codedLine(0);
+  cell->add(line.get());
+  EXPECT_EQ(cell->applyModelUnitScale(kFactor), eOk);
+  expectScaledOnce(*line, 0);
+  EXPECT_TRUE(cell->getOrigin().isEqualTo(OdGePoint3d(1, 0, 0)));
+  EXPECT_EQ(store->getData(), std::vector<OdUInt8>(bytes, bytes + sizeof bytes));
 }

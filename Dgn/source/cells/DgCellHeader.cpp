@@ -1096,13 +1096,16 @@ OdResult OdDgCellHeaderElement::applyModelUnitScale(double factor)
       if (!walk.reachFirst(m.get()))
         continue;
       WriteAccess open(m.get());
+      // A member without geometry of its own (the store components of a
+      // body) answers that it has nothing to scale.
       const OdResult own = m->applyModelUnitScale(factor);
-      if (own != eOk && refused == eOk)
+      if (own != eOk && own != eNotApplicable && refused == eOk)
         refused = own;
     }
-    // The origin and the transformation as a transform of the cell by the
-    // scaling moves them: the range in the cell's own frame stays, the
-    // transformation taking the factor instead.
+    // The origin and the transformation move as a transform of the cell by
+    // the scaling moves them: the range in the cell's own frame stays, the
+    // transformation taking the factor instead (a body kept in the cell's
+    // frame grows or shrinks with it).
     const OdGeMatrix3d scaling = OdGeMatrix3d::scaling(factor);
     return changeCell([&scaling](OdDgCellRecord& rec) {
       rec.transformBy(scaling);

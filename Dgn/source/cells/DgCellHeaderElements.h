@@ -305,7 +305,8 @@ public:
   // other cell kinds keep what a transform of the cell does. eInvalidInput,
   // nothing changed, for 0 or a factor that is not finite; a member that
   // refuses keeps its units, the others and the cell take the change and
-  // the member's answer is returned.
+  // the member's answer is returned (a member with nothing to scale,
+  // eNotApplicable, refuses nothing).
   OdResult applyModelUnitScale(double factor) override;
 
 protected:
