@@ -70,6 +70,20 @@ void dropHeldVertices(const OdDgElement& e, std::shared_ptr<OdDgMultiVertexRecor
   held.reset();
 }
 
+// The fields an edit starts from: a current held copy, else the record's
+// own, read for the edit alone. The held copy goes after every edit, so a
+// fresh read kept as held would only be copied and dropped again.
+OdDgMultiVertexRecord verticesToEdit(const OdDgElement& e, const std::shared_ptr<OdDgMultiVertexRecord>& held,
+                                     bool threeD)
+{
+  OdDgElementPoolLock lock(e.elementId(), e.database());
+  if (held && held->is3d() == threeD && held->isCurrent(e))
+    return *held;
+  OdDgMultiVertexRecord now(threeD, e.getElementType() == 22);
+  now.read(e);
+  return now;
+}
+
 void checkIndex(const OdDgMultiVertexRecord& r, OdUInt32 index)
 {
   if (index >= r.vertices.size())
@@ -260,10 +274,9 @@ OdResult planeOf(const std::vector<OdGePoint3d>& clean, OdGePlane& plane)
   OdResult Cls::changeVertices(const std::function<OdResult(OdDgMultiVertexRecord&)>& change)     \
   {                                                                                               \
     assertWriteEnabled();                                                                         \
-    std::shared_ptr<OdDgMultiVertexRecord> now = freshVertices(*this, m_vertices, ThreeD);       \
-    if (now->damaged)                                                                             \
+    OdDgMultiVertexRecord trial = verticesToEdit(*this, m_vertices, ThreeD);                      \
+    if (trial.damaged)                                                                            \
       return eInvalidInput;                                                                       \
-    OdDgMultiVertexRecord trial = *now;                                                           \
     OdResult r = change(trial);                                                                   \
     if (r != eOk)                                                                                 \
       return r;                                                                                   \
