@@ -251,6 +251,10 @@ void OdDgDgnV7ToV8Converter::convert(OdDgn7IOModuleImpl* module, OdDgn7ReadConte
   if (root)
   {
     database->reserveStubs(recordCountBelow(root));
+    // Nearly every top-level record becomes one graphic element of the
+    // model: its list grows once instead of by doubling.
+    std::vector<OdDgElementId>& graphic = model->graphicElementIds();
+    graphic.reserve(graphic.size() + root->getCount());
     if (module->getMtConversion())
       convertRecordListMt(module, database.get(), &converter, root, model.get());
     else
