@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "elements/DgAttributeLinkage.h"
+#include "elements/DgPoolLock.h"
 #include "linkages/DgLineStyleModLinkage.h"
 #include "OdError.h"
 #include "OdGeCurve2d.h"
@@ -56,18 +57,24 @@ template <class PE> OdSmartPtr<PE> curveExtension(const OdDgElement& e)
   return OdSmartPtr<PE>(dynamic_cast<PE*>(x.get()));
 }
 
-// Walks a copy of the reactors: the first associative-region reactor hears
-// that its boundary changed.
+// The first associative-region reactor hears that its boundary changed.
+// It is found under the lock that guards the reactor list and told after
+// it: every curve passes here at each change, and most have no reactor or
+// only their chain's, so no copy of the list is made.
 void tellRegion(const OdDgElement& e)
 {
-  std::vector<OdDgElementReactorPtr> reactors;
-  e.getReactors(reactors);
-  for (const OdDgElementReactorPtr& r : reactors)
-    if (auto* region = dynamic_cast<OdDgAssocRegionItemReactor*>(r.get()))
-    {
-      region->setBoundaryChanged(true);
-      break;
-    }
+  OdDgElementReactorPtr region;
+  {
+    const OdDgObjectPoolLock lock(&e, e.database());
+    for (const OdDgElementReactorPtr& r : e.getReactors())
+      if (dynamic_cast<OdDgAssocRegionItemReactor*>(r.get()))
+      {
+        region = r;
+        break;
+      }
+  }
+  if (!region.isNull())
+    static_cast<OdDgAssocRegionItemReactor*>(region.get())->setBoundaryChanged(true);
 }
 
 // The record with `fields` in place of the own fields at `at`: the head
