@@ -109,7 +109,7 @@ bool OdDgMultiVertexRecord::clearedRecord(const OdDgElement& element, bool three
   OdByteReader r(data, size);
   OdUInt32 count = r.readU32();
   r.readU32();
-  const std::size_t perVertex = (threeD ? 24 : 16) + (orientations ? 32 : 0);
+  const std::size_t perVertex = bytesPerVertex(threeD, orientations);
   const std::size_t fits = r.remaining() / perVertex;
   // The count as the field reader takes it: one no file holds stands for
   // what the bytes hold, a smaller one they cannot hold is a damaged

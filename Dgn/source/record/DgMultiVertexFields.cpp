@@ -62,7 +62,7 @@ bool OdDgMultiVertexFields::readFields(const OdByteReader& fields)
   OdUInt32 count = r.readU32();
   m_sourceCount = count;
   const OdUInt32 second = r.readU32();
-  const std::size_t perVertex = (m_threeD ? 24 : 16) + (m_orientations ? 32 : 0);
+  const std::size_t perVertex = bytesPerVertex(m_threeD, m_orientations);
   const std::size_t fits = r.remaining() / perVertex;
   // A count no file holds is replaced by what the bytes hold (all of it:
   // the bytes already bound the work and memory); a smaller count that the
@@ -149,7 +149,8 @@ bool OdDgMultiVertexFields::isCurrent(const OdByteReader& fields) const
 std::vector<OdUInt8> OdDgMultiVertexFields::toBytes() const
 {
   std::vector<OdUInt8> out;
-  out.reserve(8 + vertices.size() * 56 + m_tail.size());
+  const std::size_t perVertex = bytesPerVertex(m_threeD, m_orientations);
+  out.reserve(8 + vertices.size() * perVertex + m_tail.size());
   putU32(out, static_cast<OdUInt32>(vertices.size()));
   putU32(out, m_second);
   for (const OdGePoint3d& p : vertices)

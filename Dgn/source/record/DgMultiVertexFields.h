@@ -37,6 +37,13 @@ public:
 
   OdDgMultiVertexFields(bool threeD, bool orientations) : m_threeD(threeD), m_orientations(orientations) {}
 
+  // The bytes one vertex takes in the record: its point, then its
+  // orientation where the kind has them.
+  static std::size_t bytesPerVertex(bool threeD, bool orientations)
+  {
+    return (threeD ? 24 : 16) + (orientations ? 32 : 0);
+  }
+
   // Reads the own fields of the record; false (and damaged) when the
   // record has none or its bytes cannot hold what the count promises.
   bool read(const OdDgRecordView& record);
