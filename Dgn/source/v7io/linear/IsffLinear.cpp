@@ -184,9 +184,12 @@ CIsffInStream& readLineString(CIsffInStream& in, CIsffShape* record)
     return in;
   in.requireCount(static_cast<OdUInt64>(n), vertexBytes(in));
   v.resize(static_cast<unsigned>(n));
+  // One pointer for the whole list: each indexed write would ask again
+  // whether the array is shared.
+  OdGePoint3d* points = v.asArrayPtr();
   for (int i = 0; i < n; ++i)
-    v[static_cast<unsigned>(i)] = in.readPoint();
-  addVertexDeltas(record->getAttributes(), v.asArrayPtr(), n);
+    points[i] = in.readPoint();
+  addVertexDeltas(record->getAttributes(), points, n);
   return in;
 }
 
