@@ -126,6 +126,44 @@ TEST_F(DgMultiVertex, EditingOperationsAndTheirIndexErrors)
   EXPECT_EQ(errorOf([&] { e->addVertex(OdGePoint2d()); }), eNotOpenForWrite);
 }
 
+// An edit starts from the vertices the record holds when it runs, not from
+// a copy read before the record was replaced.
+TEST_F(DgMultiVertex, AnEditStartsFromTheRecordAsItNowStands)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<OdResult(OdDgLineString2d&)> edit;
+    std::vector<OdGePoint2d> expected;
+  };
+  const std::vector<Case> cases = {
+      {"add", [](OdDgLineString2d& e) { return e.addVertex(OdGePoint2d(9, 9)); }, pts2({{7, 7}, {8, 8}, {9, 9}})},
+      {"insert", [](OdDgLineString2d& e) { return e.insertVertexAt(0, OdGePoint2d(9, 9)); },
+       pts2({{9, 9}, {7, 7}, {8, 8}})},
+      {"reverse", [](OdDgLineString2d& e) { return e.reverseCurve(); }, pts2({{8, 8}, {7, 7}})},
+      {"scale", [](OdDgLineString2d& e) { return e.scaleBy(2.0); }, pts2({{14, 14}, {16, 16}})},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    auto e = withVertices<OdDgLineString2d>(pts2({{1, 1}, {2, 2}, {3, 3}}));
+    // Read once, so that the element holds its vertices.
+    ASSERT_EQ(e->getVertexAt(2), OdGePoint2d(3, 3));
+    auto other = withVertices<OdDgLineString2d>(pts2({{7, 7}, {8, 8}}));
+    e->copyRecordFrom(*other);
+    // A refused edit of the new record leaves it as it is.
+    const OdDgByteArray before = bytesOf(*e);
+    EXPECT_EQ(errorOf([&] { e->setVertexAt(2, OdGePoint2d()); }), eInvalidIndex);
+    EXPECT_EQ(bytesOf(*e), before);
+    ASSERT_EQ(c.edit(*e), eOk);
+    ASSERT_EQ(e->getVerticesCount(), c.expected.size());
+    for (OdUInt32 i = 0; i < c.expected.size(); ++i)
+      EXPECT_EQ(e->getVertexAt(i), c.expected[i]) << i;
+    OdDgElementPtr back = loadRecord(OdDgLineString2d::desc(), bytesOf(*e));
+    EXPECT_EQ(OdDgLineString2d::cast(back.get())->getVerticesCount(), c.expected.size());
+  }
+}
+
 TEST_F(DgMultiVertex, TheVertexLimitRefusesTheOneTooMany)
 {
   OdSmartPtr<OdDgLineString3d> e = make<OdDgLineString3d>();
