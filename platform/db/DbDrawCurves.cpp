@@ -361,7 +361,11 @@ bool drawLwPolyline(const OdDbObject* o, OdGiWorldDraw* pWd)
     pWd->geometry().popModelTransform();
   };
   draw();
-  drawThickness(pWd, pl.normal() * e->thickness(), vertexPlaces(pl.vertices(), pl.normal(), pl.elevation()), draw);
+  // Nearly every polyline is flat: its vertices' world places are made only
+  // for the joins of one that has a thickness.
+  const double thickness = e->thickness();
+  if (thickness != 0.0)
+    drawThickness(pWd, pl.normal() * thickness, vertexPlaces(pl.vertices(), pl.normal(), pl.elevation()), draw);
   return true;
 }
 

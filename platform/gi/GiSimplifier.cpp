@@ -435,6 +435,8 @@ void OdGiGeometrySimplifier::plineProc(const OdGiPolyline& pl, const OdGeMatrix3
   const OdUInt32 segCount = pl.isClosed() ? nv : nv - 1;
   const OdUInt32 last = numSegs == 0 ? segCount : std::min(segCount, fromIndex + numSegs);
   std::vector<OdGePoint3d> pts;
+  // Room for a polyline of straight segments, the usual kind.
+  pts.reserve(std::max(last, fromIndex) - fromIndex + 2);
   auto vertex = [&](OdUInt32 i) {
     OdGePoint2d p;
     pl.getPointAt(i % nv, p);
