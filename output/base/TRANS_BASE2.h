@@ -625,8 +625,13 @@ public:
   std::string hiddenText;
   bool exportBlockAttributes = false;
 
-  // Text styles: lower-case style name -> font file.
-  std::map<OdString, OdString> textStyleFonts;
+  // Text styles: style name, whatever its case, -> font file. The names are
+  // compared without case so that a look-up per text makes no lower-case copy.
+  struct NoCaseLess
+  {
+    bool operator()(const OdString& a, const OdString& b) const { return a.iCompare(b) < 0; }
+  };
+  std::map<OdString, OdString, NoCaseLess> textStyleFonts;
   // The SVG devices' width classes: stroke width -> class name.
   std::map<double, std::string> widthClasses;
   std::string unitsText;

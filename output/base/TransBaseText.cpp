@@ -323,13 +323,13 @@ void TRANS_BASE2::LoadTextStyles(const DeviceDatabase& database)
   for (const DeviceTextStyle& style : database.TextStyles()) {
     if (style.erased)
       continue;
-    textStyleFonts.emplace(LowerCopy(style.name), style.fontFile); // the first entry of a name stays
+    textStyleFonts.emplace(style.name, style.fontFile); // the first entry of a name stays
   }
 }
 
 bool TRANS_BASE2::LookupTextStyleFont(const OdString& styleName, OdString& fontFile) const
 {
-  const auto found = textStyleFonts.find(LowerCopy(styleName));
+  const auto found = textStyleFonts.find(styleName);
   if (found == textStyleFonts.end())
     return false;
   fontFile = found->second;
