@@ -410,6 +410,8 @@ int TRANS_BASE2::DrawPolyline(const std::vector<DrawPoint>& points, bool filled,
     }
     poly.closed = points.size() >= 4 && points.front().x == points.back().x && points.front().y == points.back().y;
 
+    // At most every point is kept: the room is made once.
+    poly.points.reserve(points.size());
     const DrawPoint& first = points.front();
     UpdateExtents(true, first.x, first.y);
     poly.AddPoint(DrawPoint(first.x, first.y, coordinateFactor));
