@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "DriverState.h"
 #include "FontLookup.h"
@@ -54,14 +55,21 @@ std::wstring lower(std::wstring t)
   return t;
 }
 
-bool endsWithNoCase(const std::wstring& t, const std::wstring& tail)
+// Compared a character at a time, as lower() folds them: several checks are
+// made for every text, and a lower-case copy of each side costs allocations.
+bool sameNoCase(wchar_t a, wchar_t b)
 {
-  return t.size() >= tail.size() && lower(t.substr(t.size() - tail.size())) == lower(tail);
+  return std::towlower(wint_t(a)) == std::towlower(wint_t(b));
 }
 
-bool equalNoCase(const std::wstring& a, const std::wstring& b)
+bool endsWithNoCase(std::wstring_view t, std::wstring_view tail)
 {
-  return lower(a) == lower(b);
+  return t.size() >= tail.size() && std::equal(tail.begin(), tail.end(), t.end() - tail.size(), sameNoCase);
+}
+
+bool equalNoCase(std::wstring_view a, std::wstring_view b)
+{
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), sameNoCase);
 }
 
 double guardedFontAbove(const OdFont* font)
