@@ -465,10 +465,12 @@ const std::vector<OdDbPolyline::Vertex>& OdDbPolyline::vertices() const
 {
   if (m_cacheVersion == bodyVersion())
     return m_vertexCache;
+  // Read from the groups before the version is taken: while it is current
+  // the accessors answer from these copies.
+  m_cachedElevation = m_groups.getDouble(38, 0.0, kLwpoly);
+  m_cachedNormal = normalOf(m_groups, kLwpoly);
+  m_cachedConstantWidth = m_groups.getDouble(43, 0.0, kLwpoly);
   m_cacheVersion = bodyVersion();
-  m_cachedElevation = elevation();
-  m_cachedNormal = normal();
-  m_cachedConstantWidth = getConstantWidth();
   // Set in code: the vertices are the typed ones, their groups not yet made.
   if (bodyDeferred())
     return m_vertexCache;
@@ -811,12 +813,24 @@ bool OdDbPolyline::hasBulges() const
   return false;
 }
 bool OdDbPolyline::isOnlyLines() const { return !hasBulges(); }
-double OdDbPolyline::elevation() const { return m_groups.getDouble(38, 0.0, kLwpoly); }
+// The plane and the width are read for every drawing of the polyline: while
+// the vertices read with them are current, they come from the same copies
+// rather than from a walk over the groups.
+double OdDbPolyline::elevation() const
+{
+  return m_cacheVersion == bodyVersion() ? m_cachedElevation : m_groups.getDouble(38, 0.0, kLwpoly);
+}
 void OdDbPolyline::setElevation(double e) { ownGroupsForWrite().setDouble(38, e, kLwpoly); }
-double OdDbPolyline::getConstantWidth() const { return m_groups.getDouble(43, 0.0, kLwpoly); }
+double OdDbPolyline::getConstantWidth() const
+{
+  return m_cacheVersion == bodyVersion() ? m_cachedConstantWidth : m_groups.getDouble(43, 0.0, kLwpoly);
+}
 void OdDbPolyline::setConstantWidth(double w) { ownGroupsForWrite().setDouble(43, w, kLwpoly); }
 double OdDbPolyline::thickness() const { return m_groups.getDouble(39, 0.0, kLwpoly); }
-OdGeVector3d OdDbPolyline::normal() const { return normalOf(m_groups, kLwpoly); }
+OdGeVector3d OdDbPolyline::normal() const
+{
+  return m_cacheVersion == bodyVersion() ? m_cachedNormal : normalOf(m_groups, kLwpoly);
+}
 void OdDbPolyline::setNormal(const OdGeVector3d& n) { setNormalOf(ownGroupsForWrite(), n, kLwpoly); }
 
 OdResult OdDbPolyline::getGeomExtents(OdGeExtents3d& extents) const

@@ -323,6 +323,77 @@ TEST(DbEntities, PolylineVerticesSetInCodeReachEveryReaderOfTheBody)
   }
 }
 
+// The plane and the constant width are answered from what was read with the
+// vertices: every way the body changes (a setter, an undone transaction, a
+// body read in whole) must show at once, also in the widths of the vertices.
+TEST(DbEntities, APolylinesPlaneAndWidthFollowEveryChangeOfItsBody)
+{
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  OdDbObjectId id;
+  auto expectState = [&](const char* step, double elevation, double width, const OdGeVector3d& normal) {
+    SCOPED_TRACE(step);
+    OdDbPolylinePtr pl = id.safeOpenObject();
+    ASSERT_EQ(pl->numVerts(), 2u);
+    EXPECT_EQ(pl->elevation(), elevation);
+    EXPECT_EQ(pl->getConstantWidth(), width);
+    EXPECT_TRUE(pl->normal().isEqualTo(normal));
+    double start = -1.0, end = -1.0;
+    pl->getWidthsAt(0, start, end);
+    EXPECT_EQ(start, width);
+    EXPECT_EQ(pl->hasWidth(), width != 0.0);
+    OdGePoint3d w;
+    pl->getPointAt(1, w);
+    EXPECT_TRUE(w.isEqualTo(OdGeMatrix3d::planeToWorld(normal) * OdGePoint3d(4.0, 0.0, elevation)));
+  };
+  {
+    OdDbBlockTableRecordPtr pModel = pDb->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+    OdDbPolylinePtr pl = OdDbPolyline::createObject();
+    OdGePoint2dArray points;
+    points.push_back(OdGePoint2d(0.0, 0.0));
+    points.push_back(OdGePoint2d(4.0, 0.0));
+    pl->addVertices(points);
+    id = pModel->appendOdDbEntity(pl);
+  }
+  expectState("as made", 0.0, 0.0, OdGeVector3d::kZAxis);
+
+  const OdGeVector3d tilted = OdGeVector3d(0.0, 0.6, 0.8);
+  {
+    OdDbPolylinePtr pl = id.safeOpenObject(OdDb::kForWrite);
+    pl->numVerts();
+    pl->setElevation(3.0);
+    pl->setConstantWidth(0.5);
+    pl->setNormal(tilted);
+  }
+  expectState("set after a read", 3.0, 0.5, tilted);
+
+  pDb->startTransaction();
+  {
+    OdDbPolylinePtr pl = id.safeOpenObject(OdDb::kForWrite);
+    pl->setElevation(9.0);
+    pl->setConstantWidth(0.0);
+    pl->setNormal(OdGeVector3d::kZAxis);
+    EXPECT_EQ(pl->elevation(), 9.0);
+    EXPECT_EQ(pl->getConstantWidth(), 0.0);
+  }
+  pDb->abortTransaction();
+  expectState("undone", 3.0, 0.5, tilted);
+
+  {
+    OdDbPolylinePtr other = OdDbPolyline::createObject();
+    OdGePoint2dArray points;
+    points.push_back(OdGePoint2d(0.0, 0.0));
+    points.push_back(OdGePoint2d(4.0, 0.0));
+    other->addVertices(points);
+    other->setElevation(-1.0);
+    other->setConstantWidth(0.25);
+    OdDbPolylinePtr pl = id.safeOpenObject(OdDb::kForWrite);
+    pl->numVerts();
+    OdDbDxfFiler filer(other->dxfGroups());
+    ASSERT_EQ(pl->readDxfFields(&filer), eOk);
+  }
+  expectState("body read in whole", -1.0, 0.25, OdGeVector3d::kZAxis);
+}
+
 TEST(DbEntities, RoomMadeForManyObjectsKeepsTransactionsWhole)
 {
   OdDbDatabasePtr pDb = OdDbDatabase::createObject();
