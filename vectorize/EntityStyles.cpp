@@ -310,16 +310,16 @@ bool ExSimpleView::styleStep(const EntityFacts& f, bool& restoreLineType)
     }
     OdString name = f.lineTypeName();
     const double scale = f.lineTypeScale();
-    if (name.iCompare(OdString(L"CONTINUOUS")) == 0)
+    if (name.iCompare(L"CONTINUOUS") == 0)
     {
       ResetLineType();
       return true;
     }
-    if (name.iCompare(OdString(L"BYBLOCK")) == 0)
+    if (name.iCompare(L"BYBLOCK") == 0)
       name = !blockNameStack.empty() && !s.blockLineType.isEmpty() ? s.blockLineType : OdString(L"CONTINUOUS");
-    else if (name.iCompare(OdString(L"BYLAYER")) == 0)
+    else if (name.iCompare(L"BYLAYER") == 0)
       name = f.layerLineTypeName();
-    if (name.iCompare(OdString(L"CONTINUOUS")) != 0 && SetLineType(name, scale) == 1)
+    if (name.iCompare(L"CONTINUOUS") != 0 && SetLineType(name, scale) == 1)
     {
       // The device draws the dashes: the vectorizer draws the entity solid.
       e.setDrawContinuous(true);

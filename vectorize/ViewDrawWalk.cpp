@@ -587,16 +587,16 @@ bool ExSimpleView::blockReference(const EntityFacts& f, bool& groupOpened)
   // Room labels: floor, part and number of the label block's attributes.
   s.roomLabelText = OdString();
   const bool roomLayer = device != nullptr && device->IsRoomLayer(layer);
-  if (name.iCompare(OdString(L"KORV_Mark_RoomLabel")) == 0 && roomLayer)
+  if (name.iCompare(L"KORV_Mark_RoomLabel") == 0 && roomLayer)
   {
     OdString floor, second, number;
     for (const EntityFacts::Attribute& a : f.attributes())
     {
-      if (a.tag.iCompare(OdString(L"1FL")) == 0)
+      if (a.tag.iCompare(L"1FL") == 0)
         floor = a.text;
-      else if (a.tag.iCompare(OdString(L"2SR")) == 0)
+      else if (a.tag.iCompare(L"2SR") == 0)
         second = a.text;
-      else if (a.tag.iCompare(OdString(L"3NO")) == 0)
+      else if (a.tag.iCompare(L"3NO") == 0)
         number = a.text;
     }
     s.roomLabelText = OdString(std::wstring(floor.c_str()) + L"_" + second.c_str() + L"_" + number.c_str());
@@ -677,7 +677,7 @@ bool ExSimpleView::attribute(const EntityFacts& f, const std::string& parent)
     s.roomLabelFlag = true;
   if (a.invisible && device && device->GetFormatCode() == 1007)
     return false; // invisible attributes stay out of PDF output
-  if (s.currentLayerName.iCompare(OdString(L"0")) == 0 && !blockLayer.isEmpty())
+  if (s.currentLayerName.iCompare(L"0") == 0 && !blockLayer.isEmpty())
   {
     s.currentLayerName = blockLayer;
     if (device)
