@@ -125,10 +125,15 @@ class GradientMeshOfShapes : public ::testing::Test
 protected:
   template <class Shape> OdDgElementPtr shape(double w, double h, const OdDgGradientFill& g)
   {
+    return outline<Shape>({OdGePoint3d(0, 0, 0), OdGePoint3d(w, 0, 0), OdGePoint3d(w, h, 0), OdGePoint3d(0, h, 0)}, g);
+  }
+  // A shape through the corners in their order, closed back to the first.
+  template <class Shape> OdDgElementPtr outline(const std::vector<OdGePoint3d>& corners, const OdDgGradientFill& g)
+  {
     OdSmartPtr<Shape> s = Shape::createObject();
-    for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(w, 0, 0), OdGePoint3d(w, h, 0),
-                                 OdGePoint3d(0, h, 0), OdGePoint3d(0, 0, 0)})
+    for (const OdGePoint3d& p : corners)
       addCorner(*s, p);
+    addCorner(*s, corners.front());
     EXPECT_EQ(s->setGradient(g), eOk);
     return OdDgElementPtr(s.get());
   }
@@ -190,6 +195,58 @@ TEST_F(GradientMeshOfShapes, ColoursFollowTheGradientsKindOverItsUnitSquare)
     ASSERT_EQ(mesh.vertexColors.size(), mesh.vertices.size());
     for (const Case::At& a : c.at)
       EXPECT_EQ(redAt(mesh, a.x, a.y), a.red) << a.x << ", " << a.y;
+  }
+}
+
+// Whether the gradient runs mirrored follows the winding of the whole
+// outline, never its first corner: an L-shaped outline started at its
+// reflex corner turns the other way there, and the same area must still
+// get the same colours.
+TEST_F(GradientMeshOfShapes, AConcaveOutlineRunsMirroredByItsWindingWhereverItStarts)
+{
+  // Counter-clockwise round the L of area 75; (5, 5) is its reflex corner.
+  const std::vector<OdGePoint3d> fromConvex = {OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0), OdGePoint3d(10, 5, 0),
+                                               OdGePoint3d(5, 5, 0),  OdGePoint3d(5, 10, 0), OdGePoint3d(0, 10, 0)};
+  // The same outline started so that its first turn is at (5, 5).
+  const std::vector<OdGePoint3d> fromReflex = {OdGePoint3d(10, 5, 0), OdGePoint3d(5, 5, 0),  OdGePoint3d(5, 10, 0),
+                                               OdGePoint3d(0, 10, 0), OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0)};
+  std::vector<OdGePoint3d> clockwiseFromReflex(fromReflex.rbegin(), fromReflex.rend());
+  std::rotate(clockwiseFromReflex.begin(), clockwiseFromReflex.begin() + 3, clockwiseFromReflex.end());
+  ASSERT_TRUE(clockwiseFromReflex[1].isEqualTo(OdGePoint3d(5, 5, 0)));
+
+  struct Case
+  {
+    std::string what;
+    OdDgElementPtr boundary;
+    bool mirrored;
+  };
+  const Case cases[] = {
+    {"3D from a convex corner", outline<OdDgShape3d>(fromConvex, gradient(1)), true},
+    {"3D from the reflex corner", outline<OdDgShape3d>(fromReflex, gradient(1)), true},
+    {"3D clockwise from the reflex corner", outline<OdDgShape3d>(clockwiseFromReflex, gradient(1)), false},
+    {"2D from a convex corner", outline<OdDgShape2d>(fromConvex, gradient(1)), false},
+    {"2D from the reflex corner", outline<OdDgShape2d>(fromReflex, gradient(1)), false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgGradientMeshCache mesh;
+    ASSERT_TRUE(odDgTriangulateClosedGradient(*c.boundary, nullptr, 0.5, mesh));
+    EXPECT_NEAR(meshArea(mesh.vertices, mesh.faceList), 75.0, 1e-9);
+    ASSERT_EQ(mesh.vertexColors.size(), mesh.vertices.size());
+    ASSERT_FALSE(mesh.vertices.empty());
+    // Linear black to white along x over the box 0..10, every vertex of
+    // the mesh, rounded half up.
+    std::size_t off = 0;
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i)
+    {
+      const double u = mesh.vertices[i].x / 10.0;
+      if (std::fabs(mesh.vertexColors[i].red() - 255.0 * (c.mirrored ? 1.0 - u : u)) > 0.5 + 1e-9)
+        ++off;
+    }
+    EXPECT_EQ(off, 0u) << "of " << mesh.vertices.size() << " vertices";
+    EXPECT_EQ(redAt(mesh, 0, 10), c.mirrored ? 255 : 0);
+    EXPECT_EQ(redAt(mesh, 10, 5), c.mirrored ? 0 : 255);
   }
 }
 
