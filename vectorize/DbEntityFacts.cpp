@@ -628,6 +628,10 @@ public:
       return p->normal();
     if (const OdDb2dPolyline* p = OdDb2dPolyline::cast(m_object).get())
       return p->normal();
+    // A hatch's loops lie in its own plane, as its elevation does: one
+    // facing down (a mirrored block's) is drawn mirrored otherwise.
+    if (const OdDbHatch* h = OdDbHatch::cast(m_object).get())
+      return h->normal();
     return OdGeVector3d::kZAxis;
   }
   double radius() const override

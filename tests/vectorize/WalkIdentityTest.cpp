@@ -691,6 +691,37 @@ TEST(WalkIdentity, TheLoopsOfAHatchWithADownwardNormalStayTogether)
   EXPECT_GT(outer.maxY, inner.maxY);
 }
 
+// The facts of a drawing's own hatch give its plane, as those of the
+// polyline it fills do: a hatch facing down (the fill of a shape in a
+// mirrored block) lands on its outline, not on the outline's mirror image.
+TEST(WalkIdentity, AHatchAndItsOutlineLieInTheSamePlane)
+{
+  OdDbDatabasePtr db = OdDbDatabase::createObject();
+  OdDbBlockTableRecordPtr model = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+  for (const OdGeVector3d& normal : {OdGeVector3d(0, 0, -1), OdGeVector3d(0, 0, 1), OdGeVector3d(1, 0, 0)})
+  {
+    OdDbPolylinePtr outline = OdDbPolyline::createObject();
+    model->appendOdDbEntity(outline);
+    outline->setNormal(normal);
+    outline->setElevation(5.0);
+    OdDbHatchPtr hatch = OdDbHatch::createObject();
+    model->appendOdDbEntity(hatch);
+    hatch->setNormal(normal);
+    hatch->setElevation(5.0);
+    const std::unique_ptr<EntityFacts> outlineFacts = dbEntityFacts(outline.get());
+    const std::unique_ptr<EntityFacts> hatchFacts = dbEntityFacts(hatch.get());
+    EXPECT_TRUE(hatchFacts->normal().isEqualTo(normal)) << normal.x << "," << normal.z;
+    EXPECT_DOUBLE_EQ(5.0, hatchFacts->elevation());
+    const OdGeMatrix3d outlinePlane = entityPlaneToWorld(outlineFacts->normal(), outlineFacts->elevation());
+    const OdGeMatrix3d hatchPlane = entityPlaneToWorld(hatchFacts->normal(), hatchFacts->elevation());
+    for (const OdGePoint3d& p : {OdGePoint3d(7, 0, 0), OdGePoint3d(-3, 2, 0)})
+    {
+      const OdGePoint3d a = OdGePoint3d(p).transformBy(outlinePlane), b = OdGePoint3d(p).transformBy(hatchPlane);
+      EXPECT_TRUE(a.isEqualTo(b)) << normal.z << ": " << a.x << " vs " << b.x;
+    }
+  }
+}
+
 // A loop that leaves a single point draws nothing, and that point does not
 // become part of the next loop's polygon.
 TEST(WalkIdentity, ALoopOfOnePointDoesNotJoinTheNextLoop)
