@@ -81,8 +81,9 @@ OdGeMatrix3d widenTransform2d(const OdGeMatrix2d& transform);
 // body) are imported as a whole rather than member by member.
 bool isSpecialCell(const OdDgCellHeader2d* cell);
 bool isSpecialCell(const OdDgCellHeader3d* cell);
-// Whether every member of the cell bounds an area; never for associative
-// regions. The cell keeps the answer.
+// Whether the cell's hole bit is set and every member bounds an area (one
+// area with holes); never for associative regions. The cell keeps the
+// answer.
 bool isClosedAreaCell(const OdDgCellHeaderElement* cell);
 
 OdGePoint3d getTextNodeOrigin(const OdDgTextNode2d* node);

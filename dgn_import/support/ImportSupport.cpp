@@ -160,7 +160,10 @@ bool isClosedAreaCell(const OdDgCellHeaderElement* cell)
 {
   if (!cell || OdDgAssocRegion2d::cast(cell).get() || OdDgAssocRegion3d::cast(cell).get() || cell->isAssocRegion())
     return false;
-  return OdDgElementHelpers::isClosedAreaElement(*cell, false, true, false);
+  // Only the cell's hole bit makes its members one area with holes: a plain
+  // cell that happens to hold closed shapes keeps them as they are, filled
+  // only where their own fill says so.
+  return cell->getPropertyBit15() && OdDgElementHelpers::isClosedAreaElement(*cell, false, true, false);
 }
 
 bool isSpecialCell(const OdDgCellHeader2d* cell)

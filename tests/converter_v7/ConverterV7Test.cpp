@@ -436,6 +436,82 @@ TEST(ConverterV7, ACellOfATinyScaleTakesTheGlobalOriginsShift)
   fs::remove_all(out);
 }
 
+// A 2D file of one shape without fill (type 6, no fill linkage, no hole
+// bit) at `depth` 0 at the top level, 1 as the member of a cell and 2 as
+// the member of a cell nested in a cell.
+std::string unfilledShapeFile(const std::string& path, int depth)
+{
+  v7test::V7FileBuilder file(false);
+  file.setUnits(10, 100, "ft", "in");
+  viewEveryLevel(file, -1000, -1000, 42000, 42000);
+  std::vector<std::size_t> cells;
+  for (int i = 0; i < depth; ++i)
+    cells.push_back(openCell(file, i == 0 ? 0 : 0x80, 0, 10000, 30000, 10000));
+  const std::int32_t xy[] = {0, 10000, 30000, 10000, 30000, 20000, 0, 20000, 0, 10000};
+  auto e = file.element(6, 1, depth > 0 ? 0x80 : 0);
+  e.range(0, 10000, 0, 30000, 20000, 0).display(0, 0, 0, 0).word(5);
+  for (std::int32_t v : xy)
+    e.int32(v);
+  e.done();
+  for (auto it = cells.rbegin(); it != cells.rend(); ++it)
+    closeCell(file, *it);
+  return file.write(path);
+}
+
+// A shape is filled only when its own fill says so: one without fill,
+// alone at the top level, alone in a cell or alone in a nested cell, is
+// drawn as its outline, and the DXF holds no solid hatch for it.
+TEST(ConverterV7, AShapeWithoutFillIsDrawnUnfilledInACellOrNot)
+{
+  const fs::path out = fs::temp_directory_path() / ("vt_v7_unfilled_" + std::to_string(::getpid()));
+  for (int depth : {0, 1, 2})
+  {
+    SCOPED_TRACE("cell depth " + std::to_string(depth));
+    fs::remove_all(out);
+    fs::create_directories(out);
+    const std::string file = unfilledShapeFile((out / "shape.dgn").string(), depth);
+    const RunResult r = run({kProgram, file, (out / "shape.svg").string(), "-F=SVG"});
+    if (r.output.find("DGN V7 is not supported yet") != std::string::npos)
+    {
+      fs::remove_all(out);
+      GTEST_SKIP() << "this build reads no V7 files";
+    }
+    ASSERT_TRUE(r.exited) << r.output;
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::ifstream in(out / "shape.svg");
+    const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The shape is drawn, and no colour group of the drawing fills.
+    EXPECT_NE(svg.find("<path "), std::string::npos) << svg.substr(0, 2000);
+    for (std::size_t at = svg.find("<g id=\"lmclr_"); at != std::string::npos; at = svg.find("<g id=\"lmclr_", at + 1))
+    {
+      const std::string tag = svg.substr(at, svg.find('>', at) - at);
+      EXPECT_NE(tag.find("fill=\"none\""), std::string::npos) << tag;
+    }
+    const RunResult dxf = run({kProgram, file, (out / "shape.dxf").string(), "-F=DXF"});
+    ASSERT_TRUE(dxf.exited) << dxf.output;
+    ASSERT_EQ(dxf.status, 0) << dxf.output;
+    // No hatch in the entities or in the blocks the cells become; the
+    // shape's outline is there.
+    int hatches = 0, outlines = 0;
+    std::string section, last;
+    for (const auto& [code, value] : dxfGroups((out / "shape.dxf").string()))
+    {
+      if (code == "2" && last == "SECTION")
+        section = value;
+      if ((section == "ENTITIES" || section == "BLOCKS") && code == "0")
+      {
+        hatches += value == "HATCH";
+        outlines += value == "LWPOLYLINE" || value == "POLYLINE";
+      }
+      if (code == "0")
+        last = value;
+    }
+    EXPECT_EQ(hatches, 0);
+    EXPECT_EQ(outlines, 1);
+  }
+  fs::remove_all(out);
+}
+
 TEST(ConverterV7, TextsOfTheTestDataTakeTheirFont)
 {
   const fs::path root = fs::path(VT_TESTDATA) / "dgn" / "v7" / "tika";

@@ -207,6 +207,14 @@ TEST_F(Support, SpecialCells)
     shape->addVertex(p);
   shapes->add(shape.get());
   EXPECT_EQ(isSpecialCell(shapes.get()), isClosedAreaCell(shapes.get()));
+  // A new cell carries the hole bit; without it the same members are a
+  // plain cell's, imported one by one.
+  ASSERT_TRUE(shapes->getPropertyBit15());
+  EXPECT_TRUE(isClosedAreaCell(shapes.get()));
+  ASSERT_EQ(shapes->setPropertyBit15(false), eOk);
+  EXPECT_FALSE(isClosedAreaCell(shapes.get()));
+  EXPECT_FALSE(isSpecialCell(shapes.get()));
+  ASSERT_EQ(shapes->setPropertyBit15(true), eOk);
   EXPECT_TRUE(isClosedAreaCell(shapes.get()));
 
   OdSmartPtr<OdDgCellHeader3d> cell3d = OdDgCellHeader3d::createObject();
