@@ -159,8 +159,13 @@ void moveAppendedEntities(OdDbBlockTableRecord* block, const std::vector<OdDbObj
     OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(OdDb::kForWrite).get());
     if (entity.isNull())
       continue;
-    // A dimension takes its own picture block along.
-    entity->transformBy(move);
+    // A dimension takes its own picture block along. An entity that cannot
+    // be shifted would stay off the rest of the drawing by the whole
+    // origin: the run says so rather than keeping it quiet.
+    if (entity->transformBy(move) != eOk)
+      if (DgnImporter* importer = currentImporter())
+        importer->countElementError(entity->isA()->name(),
+                                    L"it cannot be moved by the model's global origin and stays off the drawing");
   }
 }
 

@@ -751,6 +751,21 @@ void OdDbMLeader::setBlockContentId(const OdDbObjectId& blockId)
   });
 }
 
+OdResult OdDbMLeader::transformBy(const OdGeMatrix3d& xform)
+{
+  const OdGeVector3d shift = xform.translation();
+  if (!xform.isEqualTo(OdGeMatrix3d::translation(shift)))
+    return eNotApplicable;
+  change(this, [&](Layout& l) {
+    l.planeOrigin += shift;
+    l.textLocation += shift;
+    for (LeaderRoot& root : l.roots)
+      for (OdGePoint3d& vertex : root.line.vertices)
+        vertex += shift;
+  });
+  return eOk;
+}
+
 // Lines for the leader lines and landings, an arrowhead at the start of
 // each line (the arrow block placed at the arrow size, or the standard
 // closed filled arrow), and the text.

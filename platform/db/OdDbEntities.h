@@ -964,6 +964,10 @@ class OdDbMLeader : public OdDbEntity
   // line's last vertex along its root's direction by its length.
   std::vector<std::pair<OdGePoint3d, OdGePoint3d>> landings() const;
   OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+  // A shift moves the plane, the text and every vertex alike (write access
+  // needed); any other transform is refused with eNotApplicable and
+  // changes nothing.
+  OdResult transformBy(const OdGeMatrix3d& xform) override;
   // Lines for the leader lines and a text for the contents.
   OdResult explode(OdRxObjectPtrArray& entitySet) const override;
 };

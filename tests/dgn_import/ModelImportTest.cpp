@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -35,6 +36,8 @@
 #include "linkages/DgLinkageKinds.h"
 #include "geometry/DgLinearElements.h"
 #include "model/DgnModelImport.h"
+#include "context/DgnImportScopes.h"
+#include "importer/DgnImporter.h"
 #include "models/DgModelOperations.h"
 #include "models/DgViewClasses.h"
 #include "tables/DgTables.h"
@@ -234,6 +237,146 @@ TEST_F(ModelImport, RastersReferencesAndGraphicsComeInTheirOrderAndOnlyNewEntiti
   blocks->add(other.get());
   importModel(model.get(), other.get(), true, kNoImportView, false);
   EXPECT_EQ(lineStarts(other.get())[1], OdGePoint3d(10, 10, 0));
+}
+
+// Stands for the element importers as above, but the n-th element becomes
+// the n-th entity of `make`.
+class KindsImporter : public OdDgnImportPE
+{
+public:
+  void runImport(OdDgElement*, OdDbBlockTableRecord* owner) override
+  {
+    if (next < make.size())
+    {
+      OdDbEntityPtr entity = make[next++](owner);
+      owner->appendOdDbEntity(entity.get());
+    }
+  }
+  std::vector<std::function<OdDbEntityPtr(OdDbBlockTableRecord*)>> make;
+  std::size_t next = 0;
+};
+
+// The shift by a far global origin moves every kind of entity the import
+// makes, a block reference at a scale far below 1 and a multileader
+// included; a kind that cannot be moved is not left behind quietly: the
+// run counts it among the elements it could not import.
+TEST_F(ModelImport, EveryKindOfEntityTakesTheGlobalOriginsShiftOrIsReported)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  ASSERT_FALSE(model.isNull());
+  const OdGeVector3d shift(2147483648.0 / 96000.0, 2147483648.0 / 96000.0, 0.0);
+  model->setGlobalOrigin(OdGePoint3d::kOrigin - shift);
+
+  OdDbDatabasePtr drawing = drawingServices.createDatabase();
+  OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(drawing->getModelSpaceId().openObject(OdDb::kForWrite).get());
+  OdDbBlockTableRecordPtr door = OdDbBlockTableRecord::createObject();
+  door->setName(L"door");
+  OdDbSymbolTablePtr blocks = OdDbSymbolTable::cast(drawing->getBlockTableId().openObject(OdDb::kForWrite).get());
+  blocks->add(door.get());
+  OdDbLinePtr leaf = OdDbLine::createObject();
+  leaf->setStartPoint(OdGePoint3d(0, 0, 0));
+  leaf->setEndPoint(OdGePoint3d(90000, 0, 0));
+  door->appendOdDbEntity(leaf.get());
+
+  KindsImporter kinds;
+  OdDgElement::desc()->delX(OdDgnImportPE::desc());
+  OdDgElement::desc()->addX(OdDgnImportPE::desc(), &kinds);
+  const OdGePoint3d at(3, 4, 0);
+  struct Kind
+  {
+    const char* name;
+    std::function<OdDbEntityPtr(OdDbBlockTableRecord*)> make;
+  };
+  const std::vector<Kind> table = {
+      {"line", [&](OdDbBlockTableRecord*) {
+         OdDbLinePtr e = OdDbLine::createObject();
+         e->setStartPoint(at);
+         e->setEndPoint(at + OdGeVector3d(2, 1, 0));
+         return OdDbEntityPtr(e);
+       }},
+      {"circle", [&](OdDbBlockTableRecord*) {
+         OdDbCirclePtr e = OdDbCircle::createObject();
+         e->setCenter(at);
+         e->setRadius(2);
+         return OdDbEntityPtr(e);
+       }},
+      {"polyline", [&](OdDbBlockTableRecord*) {
+         OdDbPolylinePtr e = OdDbPolyline::createObject();
+         e->addVertexAt(0, OdGePoint2d(at.x, at.y));
+         e->addVertexAt(1, OdGePoint2d(at.x + 2, at.y + 1));
+         return OdDbEntityPtr(e);
+       }},
+      {"text", [&](OdDbBlockTableRecord*) {
+         OdDbTextPtr e = OdDbText::createObject();
+         e->setPosition(at);
+         e->setHeight(1);
+         e->setTextString(L"A");
+         return OdDbEntityPtr(e);
+       }},
+      {"solid", [&](OdDbBlockTableRecord*) {
+         OdDbSolidPtr e = OdDbSolid::createObject();
+         for (int i = 0; i < 4; ++i)
+           e->setPointAt(i, at + OdGeVector3d(i % 2, i / 2, 0));
+         return OdDbEntityPtr(e);
+       }},
+      {"block reference of a tiny scale", [&](OdDbBlockTableRecord*) {
+         OdDbBlockReferencePtr e = OdDbBlockReference::createObject();
+         e->setBlockTableRecord(door->objectId());
+         e->setPosition(at);
+         e->setScaleFactors(OdGeScale3d(6.25e-6));
+         return OdDbEntityPtr(e);
+       }},
+      {"multileader", [&](OdDbBlockTableRecord*) {
+         OdDbMLeaderPtr e = OdDbMLeader::createObject();
+         int line = 0;
+         e->addLeaderLine(at, line);
+         e->addLastVertex(line, at + OdGeVector3d(2, 1, 0));
+         e->setTextLocation(at + OdGeVector3d(3, 1, 0));
+         return OdDbEntityPtr(e);
+       }},
+  };
+  std::vector<OdGeExtents3d> made;
+  for (const Kind& k : table)
+  {
+    kinds.make.push_back(k.make);
+    addLine(model.get(), OdGePoint3d());
+  }
+  // A viewport cannot be moved (it has no place in model space to keep).
+  kinds.make.push_back([](OdDbBlockTableRecord*) { return OdDbEntityPtr(OdDbViewport::createObject()); });
+  addLine(model.get(), OdGePoint3d());
+
+  DgnImporterPtr run = DgnImporter::createObject();
+  {
+    DgnImportContextScope scope(run.get(), false);
+    importModel(model.get(), space.get(), false, kNoImportView, true);
+  }
+  OdDgElement::desc()->delX(OdDgnImportPE::desc());
+  OdDgElement::desc()->addX(OdDgnImportPE::desc(), &importer);
+
+  std::vector<OdDbEntityPtr> entities;
+  for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+    entities.push_back(it->entity());
+  ASSERT_EQ(entities.size(), table.size() + 1);
+  for (std::size_t i = 0; i < table.size(); ++i)
+  {
+    // The same entity made afresh, where it was before the shift.
+    OdDbEntityPtr unmoved = table[i].make(space.get());
+    OdGeExtents3d before, after;
+    ASSERT_EQ(unmoved->getGeomExtents(before), eOk) << table[i].name;
+    ASSERT_EQ(entities[i]->getGeomExtents(after), eOk) << table[i].name;
+    const OdGeVector3d moved = after.minPoint() - before.minPoint();
+    EXPECT_NEAR(moved.x, shift.x, 1e-6) << table[i].name;
+    EXPECT_NEAR(moved.y, shift.y, 1e-6) << table[i].name;
+    EXPECT_NEAR((after.maxPoint() - before.maxPoint() - moved).length(), 0.0, 1e-6) << table[i].name;
+  }
+  // Only the viewport is reported, once, under its class.
+  ASSERT_EQ(run->elementErrors().size(), 1u);
+  EXPECT_EQ(run->elementErrors().begin()->first, OdDbViewport::desc()->name());
+  EXPECT_EQ(run->elementErrors().begin()->second, 1u);
 }
 
 TEST_F(ModelImport, XRefImportModeZeroLeavesReferencesOut)
