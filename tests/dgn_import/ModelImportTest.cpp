@@ -339,7 +339,6 @@ TEST_F(ModelImport, EveryKindOfEntityTakesTheGlobalOriginsShiftOrIsReported)
          return OdDbEntityPtr(e);
        }},
   };
-  std::vector<OdGeExtents3d> made;
   for (const Kind& k : table)
   {
     kinds.make.push_back(k.make);
