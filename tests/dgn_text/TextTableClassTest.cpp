@@ -10,7 +10,10 @@
 
 #include <cstdio>
 
+#include <atomic>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "cloning/DgCloneFilers.h"
 #include "database/DgDatabase.h"
@@ -973,4 +976,207 @@ TEST_F(TextTableClass, TheDatabasesDefaultStyleIsFoundThroughItsTable)
   ASSERT_FALSE(found.isNull());
   EXPECT_EQ(4.0, found->getHeight());
   EXPECT_EQ(db.get(), found->recordDatabase());
+}
+
+namespace
+{
+// How many of the host's warnings say that font `number` is not available.
+std::size_t notAvailableWarnings(const OdDgHostAppServices& services, OdUInt32 number)
+{
+  const std::wstring said = L"Font " + std::to_wstring(number) + L" is not available";
+  std::size_t n = 0;
+  for (const OdString& w : services.warnings())
+    n += std::wstring(w.c_str()).find(said) != std::wstring::npos;
+  return n;
+}
+
+// A host whose substitute font is not among the resource fonts (yet).
+class LaterSubstituteHost : public OdDgRscFontHost
+{
+public:
+  using OdDgRscFontHost::OdDgRscFontHost;
+  OdString getSubstituteFontName() const override { return OdString(L"LATERFONT"); }
+};
+
+class FontFallback : public TextTableClass
+{
+protected:
+  void SetUp() override
+  {
+    TextTableClass::SetUp();
+    odDgInitRscFontClass();
+    OdDgRscFontMap::releaseInstance();
+    const OdDgRscFontHost plain;
+    OdDgRscFontMap::addResourceFonts(&plain);
+    services->clearWarnings();
+  }
+  void TearDown() override { OdDgRscFontMap::releaseInstance(); }
+};
+} // namespace
+
+// A text of a missing font number falls back to the fast font every time,
+// and the host hears of each missing number once, however many texts ask.
+TEST_F(FontFallback, EachMissingNumberIsWarnedOnceForManyTexts)
+{
+  struct Case
+  {
+    const char* what;
+    std::vector<OdUInt32> asked;
+    std::vector<std::pair<OdUInt32, std::size_t>> warnings;
+  };
+  std::vector<OdUInt32> twoInTurn;
+  for (int i = 0; i < 500; ++i)
+  {
+    twoInTurn.push_back(42);
+    twoInTurn.push_back(2000);
+  }
+  const Case cases[] = {
+      {"one missing number, many texts", std::vector<OdUInt32>(1000, 2000), {{2000, 1}}},
+      {"two missing numbers in turn", twoInTurn, {{42, 1}, {2000, 1}}},
+      {"a resource font there", std::vector<OdUInt32>(10, 127), {{127, 0}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    db->clearContents();
+    db->initialize();
+    services->clearWarnings();
+    for (OdUInt32 number : c.asked)
+    {
+      const OdDgFontTableRecordPtr font = OdDgFontTable::getFontOrDefault(db.get(), number);
+      ASSERT_FALSE(font.isNull());
+      EXPECT_EQ(127u, font->getNumber());
+      EXPECT_EQ(CDGFont::kFontTypeRsc, font->getType());
+    }
+    for (const auto& w : c.warnings)
+      EXPECT_EQ(w.second, notAvailableWarnings(*services, w.first)) << w.first;
+  }
+}
+
+// A font that comes after the first look-up under the substitute's name, as
+// a resource font or as a table entry, is the fall-back from then on; the
+// number is still warned of once.
+TEST_F(FontFallback, ASubstituteAddedAfterTheFirstLookUpIsFoundAfterwards)
+{
+  struct Case
+  {
+    const char* what;
+    std::function<OdDgElementId()> add;
+    OdUInt32 number;
+  };
+  const Case cases[] = {
+      {"a resource font named so",
+       [] {
+         OdDgRscFontMap::setFontName(5, OdString(L"LATERFONT"));
+         return OdDgElementId();
+       },
+       5},
+      {"a table entry named so",
+       [this] {
+         OdDgFontTableRecordPtr shx = newFont("LATERFONT", 1);
+         return fonts->add(shx.get());
+       },
+       0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const LaterSubstituteHost host(services.get());
+    for (int i = 0; i < 3; ++i)
+    {
+      const OdDgFontTableRecordPtr before = OdDgFontTable::getFontOrDefault(db.get(), 2000, &host);
+      ASSERT_FALSE(before.isNull());
+      EXPECT_EQ(127u, before->getNumber());
+    }
+    const OdDgElementId added = c.add();
+    for (int i = 0; i < 3; ++i)
+    {
+      const OdDgFontTableRecordPtr after = OdDgFontTable::getFontOrDefault(db.get(), 2000, &host);
+      ASSERT_FALSE(after.isNull());
+      EXPECT_EQ(OdString(L"LATERFONT"), after->getName());
+      if (added.isNull())
+        EXPECT_EQ(c.number, after->getNumber());
+      else
+        EXPECT_EQ(added, after->elementId());
+    }
+    EXPECT_EQ(1u, notAvailableWarnings(*services, 2000));
+    TearDown();
+  }
+}
+
+// Two drawings open side by side each tell their own host of the missing
+// number once.
+TEST_F(FontFallback, TwoDatabasesSideBySideAreEachWarnedOnce)
+{
+  OdDgHostAppServicesPtr otherServices = odDgCreateHostAppServices();
+  OdDgDatabasePtr other = otherServices->createDatabase();
+  other->initialize();
+  for (int i = 0; i < 200; ++i)
+    for (OdDgDatabase* d : {db.get(), other.get()})
+    {
+      const OdDgFontTableRecordPtr font = OdDgFontTable::getFontOrDefault(d, 2000);
+      ASSERT_FALSE(font.isNull());
+      EXPECT_EQ(127u, font->getNumber());
+    }
+  EXPECT_EQ(1u, notAvailableWarnings(*services, 2000));
+  EXPECT_EQ(1u, notAvailableWarnings(*otherServices, 2000));
+}
+
+// Texts drawn on several threads share the remembered fall-back: each gets
+// the fast font and the number is warned of once.
+TEST_F(FontFallback, LookUpsOnSeveralThreadsWarnOnce)
+{
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 200; ++i)
+      {
+        const OdDgFontTableRecordPtr font = OdDgFontTable::getFontOrDefault(db.get(), 2000 + (i & 1));
+        if (font.isNull() || font->getNumber() != 127)
+          ++wrong;
+      }
+    });
+  for (std::thread& t : threads)
+    t.join();
+  EXPECT_EQ(0, wrong.load());
+  EXPECT_EQ(1u, notAvailableWarnings(*services, 2000));
+  EXPECT_EQ(1u, notAvailableWarnings(*services, 2001));
+}
+
+// The resource font a missing number fell back to is followed when the
+// resource fonts change: a substitute that moves to another number is found
+// there, and one that goes gives way to the fast font.
+TEST_F(FontFallback, TheResourceFontsChangingIsFollowed)
+{
+  const LaterSubstituteHost host(services.get());
+  OdDgRscFontMap::setFontName(5, OdString(L"LATERFONT"));
+  const struct
+  {
+    const char* what;
+    std::function<void()> change;
+    OdUInt32 expected;
+  } steps[] = {
+      {"as loaded", [] {}, 5},
+      {"moved to another number",
+       [] {
+         OdDgRscFontMap::setFontName(5, OdString());
+         OdDgRscFontMap::setFontName(9, OdString(L"LATERFONT"));
+       },
+       9},
+      {"gone", [] { OdDgRscFontMap::setFontName(9, OdString()); }, 127},
+  };
+  for (const auto& step : steps)
+  {
+    SCOPED_TRACE(step.what);
+    step.change();
+    for (int i = 0; i < 3; ++i)
+    {
+      const OdDgFontTableRecordPtr font = OdDgFontTable::getFontOrDefault(db.get(), 2000, &host);
+      ASSERT_FALSE(font.isNull());
+      EXPECT_EQ(step.expected, font->getNumber());
+    }
+  }
+  EXPECT_EQ(1u, notAvailableWarnings(*services, 2000));
 }

@@ -262,9 +262,15 @@ void OdDgDatabase::warning(const OdString& message) const
     m_services->warning(message);
 }
 
+bool OdDgDatabase::isFirstWarning(OnceWarning which, OdUInt32 key) const
+{
+  std::lock_guard<std::mutex> lock(m_warnedOnceLock);
+  return m_warnedOnce.emplace(which, key).second;
+}
+
 bool OdDgDatabase::warnOnce(OnceWarning which, const OdString& message) const
 {
-  if (m_warnedOnce.fetch_or(which) & which)
+  if (!isFirstWarning(which))
     return false;
   warning(message);
   return true;
@@ -1174,7 +1180,10 @@ void OdDgDatabase::clearContents()
 {
   releaseHeldStubs();
   m_controller = nullptr;
-  m_warnedOnce = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_warnedOnceLock);
+    m_warnedOnce.clear();
+  }
   m_referenceLinks.clear();
   m_header.clear();
   m_settings1.clear();

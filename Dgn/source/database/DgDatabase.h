@@ -1528,10 +1528,15 @@ public:
   enum OnceWarning : OdUInt32
   {
     kGradientTooLargeWarning = 1u << 0,
+    // Keyed by the font number.
+    kFontNotAvailableWarning = 1u << 1,
   };
+  // True the first time `which` is asked of this database for `key` (again
+  // after clearContents, for the next drawing read into it); false every
+  // later time. For a warning another host than the database's gives.
+  bool isFirstWarning(OnceWarning which, OdUInt32 key = 0) const;
   // Gives `message` as warning the first time `which` is asked of this
-  // database (again after clearContents, for the next drawing read into
-  // it); false, and nothing said, every later time.
+  // database; false, and nothing said, every later time.
   bool warnOnce(OnceWarning which, const OdString& message) const;
   void clearContents();
   // Recursive: finishing an element restored on demand may open other
@@ -1579,8 +1584,9 @@ private:
   // Two at creation: the creator's reference and the own stub's.
   std::atomic<long> m_refs{1};
   std::atomic<bool> m_released{false};
-  // The once-only warnings given already (OnceWarning bits).
-  mutable std::atomic<OdUInt32> m_warnedOnce{0};
+  // The once-only warnings given already, each with its key.
+  mutable std::mutex m_warnedOnceLock;
+  mutable std::set<std::pair<OdUInt32, OdUInt32>> m_warnedOnce;
   std::unique_ptr<OdDgElementStub> m_ownStub;
   std::vector<OdDgElementId> m_nonModel;
   std::unique_ptr<LoadLevelLookup> m_loadLevels;

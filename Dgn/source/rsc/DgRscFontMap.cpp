@@ -1,5 +1,7 @@
 #include "rsc/DgRscFontMap.h"
 
+#include <atomic>
+
 #include "database/DgHostAppServices.h"
 #include "OdRxObjectImpl.h"
 #include "rsc/RscFont.h"
@@ -12,6 +14,13 @@ OdDgRscFontMapPtr& instance()
   // still releases it.
   static auto* map = new OdDgRscFontMapPtr();
   return *map;
+}
+
+std::atomic<unsigned> g_generation{0};
+
+void changed()
+{
+  g_generation.fetch_add(1, std::memory_order_release);
 }
 
 OdDgRscFontMap* createIfAbsent()
@@ -64,6 +73,7 @@ void OdDgRscFontMap::registerFont(std::size_t number)
 {
   getRscFont(fontData[number]);
   fontNames[number] = fontData[number].name;
+  changed();
 }
 
 void OdDgRscFontMap::addResourceFonts(const OdDgRscFontHost* host)
@@ -100,6 +110,7 @@ bool OdDgRscFontMap::needsLoading(const OdDgRscFontHost* host)
 void OdDgRscFontMap::releaseInstance()
 {
   instance().release();
+  changed();
 }
 
 bool OdDgRscFontMap::hasFileFonts()
@@ -124,6 +135,12 @@ void OdDgRscFontMap::setFontName(OdUInt32 number, const OdString& name)
   if (instance().isNull() || number >= instance()->fontNames.size())
     return;
   instance()->fontNames[number] = name;
+  changed();
+}
+
+unsigned OdDgRscFontMap::generation()
+{
+  return g_generation.load(std::memory_order_acquire);
 }
 
 const OdRscFontData* OdDgRscFontMap::getFontData(OdUInt32 number)
@@ -180,6 +197,7 @@ bool OdDgRscFontMap::loadFiles(OdDgRscFontMap* map, const std::vector<OdString>&
 
 void OdDgRscFontMap::reload(OdDgRscFontMap* map, const OdDgRscFontHost* host)
 {
+  changed();
   map->loadedFiles.clear();
   map->fontNames.assign(kFontSlots, OdString());
   map->fontData.assign(kFontSlots, OdRscFontData());

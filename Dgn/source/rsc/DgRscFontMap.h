@@ -66,6 +66,9 @@ public:
   static bool isAbsent();
   static OdString getFontName(OdUInt32 number);
   static void setFontName(OdUInt32 number, const OdString& name);
+  // Goes up whenever a font of a map is named, renamed or dropped, so that
+  // what was found by a font's name can tell whether it still holds.
+  static unsigned generation();
   // The record of a font number, or null.
   static const OdRscFontData* getFontData(OdUInt32 number);
 

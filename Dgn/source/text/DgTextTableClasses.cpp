@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <set>
 
 #include "database/DgDatabase.h"
@@ -767,6 +769,70 @@ CDGFontPtr readFont(const OdDgTableRecord& record)
 // String linkage key of the font entry's own text.
 constexpr OdUInt32 kFontLinkageTextKey = 41;
 
+// A temporary resource font entry: in no table, made for the database.
+OdDgFontTableRecordPtr temporaryRscFont(OdUInt32 number, const OdString& name, OdDgDatabase* db)
+{
+  OdDgFontTableRecordPtr temporary = OdDgFontTableRecord::createObject();
+  temporary->setEntryId(number);
+  temporary->setType(CDGFont::kFontTypeRsc);
+  temporary->setName(name);
+  temporary->setRecordDatabase(db);
+  return temporary;
+}
+
+// The substitute font a missing font number fell back to, when it is a
+// resource font. Finding it scans every resource font name, and a drawing
+// often gives thousands of texts one missing number. The resource fonts come
+// before the table's entries in the look-up by name, so what was found holds
+// while the host's substitute and the resource fonts stay as they were; any
+// other fall-back is looked for each time.
+class FontFallbacks
+{
+public:
+  OdDgFontTableRecordPtr find(OdUInt32 number, const OdDgRscFontHost& host, OdDgDatabase* db) const
+  {
+    Fallback f;
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      const auto it = m_byNumber.find(number);
+      if (it == m_byNumber.end())
+        return OdDgFontTableRecordPtr();
+      f = it->second;
+    }
+    if (f.rscGeneration != OdDgRscFontMap::generation() || f.substitute != host.getSubstituteFontName())
+      return OdDgFontTableRecordPtr();
+    return temporaryRscFont(f.rscNumber, f.name, db);
+  }
+
+  // `font`: what the look-up of the host's substitute found; a table entry
+  // is not kept. `rscGeneration`: the resource fonts' before the look-up.
+  void remember(OdUInt32 number, unsigned rscGeneration, const OdDgRscFontHost& host,
+                const OdDgFontTableRecord& font)
+  {
+    if (!font.elementId().isNull())
+      return;
+    Fallback f;
+    f.substitute = host.getSubstituteFontName();
+    f.rscGeneration = rscGeneration;
+    f.rscNumber = font.getNumber();
+    f.name = font.getName();
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_byNumber[number] = std::move(f);
+  }
+
+private:
+  struct Fallback
+  {
+    OdString substitute;
+    unsigned rscGeneration = 0;
+    OdUInt32 rscNumber = 0;
+    // As the host named it.
+    OdString name;
+  };
+  mutable std::mutex m_lock;
+  std::map<OdUInt32, Fallback> m_byNumber;
+};
+
 // The live entry of the font number (the third word: the first is the
 // file's own); null when there is none.
 OdDgElementPtr liveFont(const OdDgElement* table, OdUInt32 number)
@@ -990,13 +1056,7 @@ OdDgFontTableRecordPtr OdDgFontTable::getFont(OdUInt32 number) const
     static_cast<const OdDgFontTablePE*>(x.get())->onFontNotFound(number);
     return OdDgFontTableRecordPtr();
   }
-  // A temporary entry: in no table, made for the table's database.
-  OdDgFontTableRecordPtr temporary = OdDgFontTableRecord::createObject();
-  temporary->setEntryId(number);
-  temporary->setType(CDGFont::kFontTypeRsc);
-  temporary->setName(name);
-  temporary->setRecordDatabase(database());
-  return temporary;
+  return temporaryRscFont(number, name, database());
 }
 
 OdDgFontTableRecordPtr OdDgFontTable::getFontByName(const OdString& name) const
@@ -1005,14 +1065,7 @@ OdDgFontTableRecordPtr OdDgFontTable::getFontByName(const OdString& name) const
   {
     const OdString rsc = OdDgRscFontMap::getFontName(n);
     if (!rsc.isEmpty() && rsc.iCompare(name) == 0)
-    {
-      OdDgFontTableRecordPtr temporary = OdDgFontTableRecord::createObject();
-      temporary->setName(name);
-      temporary->setType(CDGFont::kFontTypeRsc);
-      temporary->setEntryId(n);
-      temporary->setRecordDatabase(database());
-      return temporary;
-    }
+      return temporaryRscFont(n, name, database());
   }
   for (const OdDgElementId& id : childIds())
   {
@@ -1043,20 +1096,37 @@ OdDgFontTableRecordPtr OdDgFontTable::getFontOrDefault(OdDgDatabase* db, OdUInt3
     return font;
   const OdDgRscFontHost fromDatabase(db->appServices());
   const OdDgRscFontHost& h = host ? *host : fromDatabase;
+  const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(db);
+  FontFallbacks& fallbacks = tables->derived<FontFallbacks>();
+  font = fallbacks.find(number, h, db);
+  if (!font.isNull())
+    return font;
+  const unsigned rscGeneration = OdDgRscFontMap::generation();
   font = table->getFontByName(h.getSubstituteFontName());
-  if (font.isNull())
+  if (!font.isNull())
+    fallbacks.remember(number, rscGeneration, h, *font);
+  else
     font = table->getFontByName(h.getFastFontName());
+  bool told = false;
   if (font.isNull())
   {
     // The fast font is built in: a map not loaded yet gets it now (the
     // plain lookup makes it and tells the host).
     const CDGFontTable none;
     CDGFontTable::getFontOrDefault(&none, &h, number);
-    return table->getFontByName(h.getFastFontName());
+    told = true;
+    font = table->getFontByName(h.getFastFontName());
+    if (font.isNull())
+      return font;
   }
-  OdString message;
-  message.format(L"Font %u is not available; its text uses the font \"%ls\".", unsigned(number),
-                 font->getName().c_str());
-  h.warning(message);
+  // Once per number and drawing: a warning for every text would crowd the
+  // host's bounded list.
+  if (db->isFirstWarning(OdDgDatabase::kFontNotAvailableWarning, number) && !told)
+  {
+    OdString message;
+    message.format(L"Font %u is not available; its text uses the font \"%ls\".", unsigned(number),
+                   font->getName().c_str());
+    h.warning(message);
+  }
   return font;
 }
