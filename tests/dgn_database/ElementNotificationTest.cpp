@@ -15,6 +15,8 @@
 #include "text/DgTextEnvironmentCache.h"
 #include "OdRxObjectImpl.h"
 #include "geometry/DgLinearElements.h"
+#include "tables/DgTables.h"
+#include "text/DgTextTableClasses.h"
 
 namespace
 {
@@ -257,6 +259,52 @@ TEST_F(ElementNotification, TheTextTablesAreReadAgainAfterATableChangesOrGoes)
   EXPECT_NE(afterErase, afterChange);
   db->eraseElement(tableId, false);
   EXPECT_NE(odDgTextTablesOf(db.get()), afterErase);
+}
+
+// An entry added to a table the text tables are read from must be known to
+// the tables handed out next, by every table that feeds them.
+TEST_F(ElementNotification, TheTextTablesKnowAnEntryAddedToTheirTables)
+{
+  struct Case
+  {
+    const char* what;
+    std::function<void(OdDgDatabase&, const OdString&)> add;
+    std::function<bool(const OdDgTextTables&, const OdString&)> knows;
+  };
+  const Case cases[] = {
+      {"font",
+       [](OdDgDatabase& d, const OdString& name) {
+         OdDgFontTableRecordPtr font = OdDgFontTableRecord::createObject();
+         font->setName(name);
+         font->setType(1);
+         d.getFontTable(kDgOpenForWrite)->add(font.get());
+       },
+       [](const OdDgTextTables& t, const OdString& name) {
+         const auto& entries = t.fonts.entries();
+         return std::any_of(entries.begin(), entries.end(),
+                            [&](const CDGFontPtr& f) { return !f.isNull() && f->getName() == name; });
+       }},
+      {"text style",
+       [](OdDgDatabase& d, const OdString& name) {
+         OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::createObject();
+         style->setName(name);
+         d.getTextStyleTable(kDgOpenForWrite)->add(style.get());
+       },
+       [](const OdDgTextTables& t, const OdString& name) { return t.styles.getAt(name) != nullptr; }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const OdString name(OdString("Added ") + OdString(c.what));
+    auto before = odDgTextTablesOf(db.get());
+    ASSERT_TRUE(before);
+    ASSERT_FALSE(c.knows(*before, name));
+    c.add(*db, name);
+    auto after = odDgTextTablesOf(db.get());
+    ASSERT_TRUE(after);
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(c.knows(*after, name));
+  }
 }
 
 TEST_F(ElementNotification, UndoingAndRedoingAnAdditionTellsTheErasedStateItLeaves)
