@@ -659,19 +659,25 @@ OdGePoint3d OdDbDxfGroups::getPoint(int code, const OdGePoint3d& def, const char
   const std::size_t pos = find(code, s.begin, s.end);
   if (pos == npos)
     return def;
+  return pointAt(pos, s.end, def);
+}
+
+OdGePoint3d OdDbDxfGroups::pointAt(std::size_t offset, std::size_t end, const OdGePoint3d& def) const
+{
   OdGePoint3d p = def;
   double v;
-  if (parseDouble(at(pos).value, v))
+  Iterator it(this, offset);
+  const int code = it.code();
+  if (parseDouble((*it).value, v))
     p.x = v;
   // The coordinates follow each other; a missing z (2D points) keeps 0.
-  Iterator it(this, pos);
   ++it;
-  if (it.offset() < s.end && it.code() == code + 10)
+  if (it.offset() < end && it.code() == code + 10)
   {
     if (parseDouble((*it).value, v))
       p.y = v;
     ++it;
-    if (it.offset() < s.end && it.code() == code + 20 && parseDouble((*it).value, v))
+    if (it.offset() < end && it.code() == code + 20 && parseDouble((*it).value, v))
       p.z = v;
     else
       p.z = 0.0;

@@ -465,25 +465,51 @@ const std::vector<OdDbPolyline::Vertex>& OdDbPolyline::vertices() const
 {
   if (m_cacheVersion == bodyVersion())
     return m_vertexCache;
-  // Read from the groups before the version is taken: while it is current
-  // the accessors answer from these copies.
-  m_cachedElevation = m_groups.getDouble(38, 0.0, kLwpoly);
-  m_cachedNormal = normalOf(m_groups, kLwpoly);
-  m_cachedConstantWidth = m_groups.getDouble(43, 0.0, kLwpoly);
+  // The plane and the widths are read in the walk that reads the vertices:
+  // a read of each alone walked past every vertex group when the group is
+  // missing or comes after them (the normal does). While the version is
+  // current the accessors answer from these copies.
   m_cacheVersion = bodyVersion();
+  m_cachedElevation = 0.0;
+  m_cachedThickness = 0.0;
+  m_cachedConstantWidth = 0.0;
+  m_cachedNormal = OdGeVector3d::kZAxis;
   // Set in code: the vertices are the typed ones, their groups not yet made.
-  if (bodyDeferred())
-    return m_vertexCache;
+  const bool typed = bodyDeferred();
   std::vector<Vertex>& out = m_vertexCache;
-  out.clear();
+  if (!typed)
+    out.clear();
   const OdDbDxfGroups::Section s = m_groups.section(kLwpoly);
   if (!s.found())
     return out;
+  // The first group of each code counts, as for the groups' own reads.
+  std::size_t elevationAt = OdDbDxfGroups::npos, thicknessAt = OdDbDxfGroups::npos,
+              widthAt = OdDbDxfGroups::npos, normalAt = OdDbDxfGroups::npos;
   double v;
   for (std::size_t pos = s.begin; pos < s.end;)
   {
     const OdDbDxfGroups::Group g = m_groups.at(pos);
+    const std::size_t at = pos;
     pos += OdDbDxfGroups::kHeader + g.value.size();
+    switch (g.code)
+    {
+    case 38:
+      elevationAt = std::min(elevationAt, at);
+      continue;
+    case 39:
+      thicknessAt = std::min(thicknessAt, at);
+      continue;
+    case 43:
+      widthAt = std::min(widthAt, at);
+      continue;
+    case 210:
+      normalAt = std::min(normalAt, at);
+      continue;
+    default:
+      break;
+    }
+    if (typed)
+      continue;
     if (g.code == 10)
     {
       out.push_back(Vertex());
@@ -511,6 +537,15 @@ const std::vector<OdDbPolyline::Vertex>& OdDbPolyline::vertices() const
       break;
     }
   }
+  auto readDouble = [&](std::size_t at, double& value) {
+    if (at != OdDbDxfGroups::npos && OdDbDxfGroups::parseDouble(m_groups.at(at).value, v))
+      value = v;
+  };
+  readDouble(elevationAt, m_cachedElevation);
+  readDouble(thicknessAt, m_cachedThickness);
+  readDouble(widthAt, m_cachedConstantWidth);
+  if (normalAt != OdDbDxfGroups::npos)
+    m_cachedNormal = normalFrom(m_groups.pointAt(normalAt, s.end, OdGePoint3d(0, 0, 1)));
   return out;
 }
 
@@ -798,9 +833,11 @@ void OdDbPolyline::setClosed(bool closed)
 }
 bool OdDbPolyline::hasWidth() const
 {
+  // The vertices first: the constant width comes with them.
+  const std::vector<Vertex>& vertexList = vertices();
   if (getConstantWidth() != 0.0)
     return true;
-  for (const Vertex& v : vertices())
+  for (const Vertex& v : vertexList)
     if (v.startWidth > 0.0 || v.endWidth > 0.0)
       return true;
   return false;
@@ -813,9 +850,9 @@ bool OdDbPolyline::hasBulges() const
   return false;
 }
 bool OdDbPolyline::isOnlyLines() const { return !hasBulges(); }
-// The plane and the width are read for every drawing of the polyline: while
-// the vertices read with them are current, they come from the same copies
-// rather than from a walk over the groups.
+// The plane, the thickness and the width are read for every drawing of the
+// polyline: while the vertices read with them are current, they come from
+// the same copies rather than from a walk over the groups.
 double OdDbPolyline::elevation() const
 {
   return m_cacheVersion == bodyVersion() ? m_cachedElevation : m_groups.getDouble(38, 0.0, kLwpoly);
@@ -826,7 +863,10 @@ double OdDbPolyline::getConstantWidth() const
   return m_cacheVersion == bodyVersion() ? m_cachedConstantWidth : m_groups.getDouble(43, 0.0, kLwpoly);
 }
 void OdDbPolyline::setConstantWidth(double w) { ownGroupsForWrite().setDouble(43, w, kLwpoly); }
-double OdDbPolyline::thickness() const { return m_groups.getDouble(39, 0.0, kLwpoly); }
+double OdDbPolyline::thickness() const
+{
+  return m_cacheVersion == bodyVersion() ? m_cachedThickness : m_groups.getDouble(39, 0.0, kLwpoly);
+}
 OdGeVector3d OdDbPolyline::normal() const
 {
   return m_cacheVersion == bodyVersion() ? m_cachedNormal : normalOf(m_groups, kLwpoly);

@@ -13,11 +13,10 @@
 // Files hold angles in degrees.
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
 
-// The extrusion direction (group 210), normalised; the z axis when missing
-// or degenerate.
-inline OdGeVector3d normalOf(const OdDbDxfGroups& groups, const char* marker)
+// The extrusion direction read from a body, normalised; the z axis when
+// degenerate.
+inline OdGeVector3d normalFrom(const OdGePoint3d& p)
 {
-  const OdGePoint3d p = groups.getPoint(210, OdGePoint3d(0, 0, 1), marker);
   OdGeVector3d n(p.x, p.y, p.z);
   if (n.isZeroLength())
     return OdGeVector3d::kZAxis;
@@ -28,6 +27,13 @@ inline OdGeVector3d normalOf(const OdDbDxfGroups& groups, const char* marker)
   if (!std::isfinite(unit.x) || !std::isfinite(unit.y) || !std::isfinite(unit.z) || unit.isZeroLength())
     return OdGeVector3d::kZAxis;
   return unit;
+}
+
+// The extrusion direction (group 210), normalised; the z axis when missing
+// or degenerate.
+inline OdGeVector3d normalOf(const OdDbDxfGroups& groups, const char* marker)
+{
+  return normalFrom(groups.getPoint(210, OdGePoint3d(0, 0, 1), marker));
 }
 
 inline void setNormalOf(OdDbDxfGroups& groups, const OdGeVector3d& normal, const char* marker)

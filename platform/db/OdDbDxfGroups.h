@@ -168,6 +168,9 @@ public:
   std::string_view getText(int code, const char* marker = nullptr) const;
   OdUInt64 getHandle(int code, const char* marker = nullptr) const;
   OdGePoint3d getPoint(int code, const OdGePoint3d& def = OdGePoint3d(), const char* marker = nullptr) const;
+  // The point whose x group sits at the offset, read as getPoint reads it:
+  // its y and z are the groups right after it, before `end`.
+  OdGePoint3d pointAt(std::size_t offset, std::size_t end, const OdGePoint3d& def) const;
 
   // Replaces the value of the first group of the code in the marker's
   // section, or adds the group at the end of the section (adding the marker

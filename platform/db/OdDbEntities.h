@@ -205,6 +205,7 @@ private:
   // vertex asking the groups for it made a walk over a long polyline's
   // widths quadratic.
   mutable double m_cachedConstantWidth = 0.0;
+  mutable double m_cachedThickness = 0.0;
   mutable OdUInt32 m_cacheVersion = ~OdUInt32(0);
   // Where a vertex appended at the end goes and where the count group
   // sits, valid for one body version: building a polyline vertex by vertex

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "DbFixtures.h"
 #include "OdDbDictionary.h"
@@ -330,11 +332,13 @@ TEST(DbEntities, APolylinesPlaneAndWidthFollowEveryChangeOfItsBody)
 {
   OdDbDatabasePtr pDb = OdDbDatabase::createObject();
   OdDbObjectId id;
-  auto expectState = [&](const char* step, double elevation, double width, const OdGeVector3d& normal) {
+  auto expectState = [&](const char* step, double elevation, double width, const OdGeVector3d& normal,
+                         double thickness) {
     SCOPED_TRACE(step);
     OdDbPolylinePtr pl = id.safeOpenObject();
     ASSERT_EQ(pl->numVerts(), 2u);
     EXPECT_EQ(pl->elevation(), elevation);
+    EXPECT_EQ(pl->thickness(), thickness);
     EXPECT_EQ(pl->getConstantWidth(), width);
     EXPECT_TRUE(pl->normal().isEqualTo(normal));
     double start = -1.0, end = -1.0;
@@ -354,7 +358,7 @@ TEST(DbEntities, APolylinesPlaneAndWidthFollowEveryChangeOfItsBody)
     pl->addVertices(points);
     id = pModel->appendOdDbEntity(pl);
   }
-  expectState("as made", 0.0, 0.0, OdGeVector3d::kZAxis);
+  expectState("as made", 0.0, 0.0, OdGeVector3d::kZAxis, 0.0);
 
   const OdGeVector3d tilted = OdGeVector3d(0.0, 0.6, 0.8);
   {
@@ -363,8 +367,9 @@ TEST(DbEntities, APolylinesPlaneAndWidthFollowEveryChangeOfItsBody)
     pl->setElevation(3.0);
     pl->setConstantWidth(0.5);
     pl->setNormal(tilted);
+    pl->setThickness(1.5);
   }
-  expectState("set after a read", 3.0, 0.5, tilted);
+  expectState("set after a read", 3.0, 0.5, tilted, 1.5);
 
   pDb->startTransaction();
   {
@@ -372,11 +377,13 @@ TEST(DbEntities, APolylinesPlaneAndWidthFollowEveryChangeOfItsBody)
     pl->setElevation(9.0);
     pl->setConstantWidth(0.0);
     pl->setNormal(OdGeVector3d::kZAxis);
+    pl->setThickness(-2.0);
     EXPECT_EQ(pl->elevation(), 9.0);
+    EXPECT_EQ(pl->thickness(), -2.0);
     EXPECT_EQ(pl->getConstantWidth(), 0.0);
   }
   pDb->abortTransaction();
-  expectState("undone", 3.0, 0.5, tilted);
+  expectState("undone", 3.0, 0.5, tilted, 1.5);
 
   {
     OdDbPolylinePtr other = OdDbPolyline::createObject();
@@ -391,7 +398,58 @@ TEST(DbEntities, APolylinesPlaneAndWidthFollowEveryChangeOfItsBody)
     OdDbDxfFiler filer(other->dxfGroups());
     ASSERT_EQ(pl->readDxfFields(&filer), eOk);
   }
-  expectState("body read in whole", -1.0, 0.25, OdGeVector3d::kZAxis);
+  expectState("body read in whole", -1.0, 0.25, OdGeVector3d::kZAxis, 0.0);
+}
+
+// The plane, the thickness and the constant width are taken in the walk
+// that reads the vertices: whatever the order of a body read from a file,
+// they must be what the groups themselves answer (the first group of each
+// code, a normal's coordinates only where they follow each other).
+TEST(DbEntities, APolylinesPlaneAndWidthReadWithItsVerticesAreWhatItsGroupsSay)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::pair<int, const char*>> groups;
+  };
+  const Case cases[] = {
+      {"after the vertices", {{10, "1"}, {20, "2"}, {10, "5"}, {20, "6"}, {38, "4.5"}, {39, "-2"}, {43, "0.75"},
+                              {210, "0"}, {220, "0.6"}, {230, "0.8"}}},
+      {"before the vertices", {{43, "0.5"}, {38, "-3"}, {39, "1.25"}, {210, "0"}, {220, "-1"}, {230, "0"},
+                               {10, "1"}, {20, "2"}, {10, "5"}, {20, "6"}}},
+      {"repeated", {{38, "1"}, {10, "1"}, {20, "2"}, {38, "7"}, {43, "2"}, {10, "5"}, {20, "6"}, {43, "9"},
+                    {39, "3"}, {39, "8"}, {210, "3"}, {220, "0"}, {230, "4"}, {210, "0"}, {220, "1"}}},
+      {"normal without its z", {{10, "1"}, {20, "2"}, {210, "0"}, {220, "2"}, {10, "5"}, {20, "6"}}},
+      {"normal alone", {{10, "1"}, {20, "2"}, {10, "5"}, {20, "6"}, {210, "2"}}},
+      {"unreadable", {{38, "x"}, {39, "-"}, {43, ""}, {10, "1"}, {20, "2"}, {10, "5"}, {20, "6"}}},
+      {"none", {{10, "1"}, {20, "2"}, {10, "5"}, {20, "6"}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDbDxfGroups body;
+    body.append(100, "AcDbPolyline");
+    body.append(90, 2);
+    body.append(70, 0);
+    for (const auto& [code, value] : c.groups)
+      body.append(code, std::string_view(value));
+    OdDbPolylinePtr pl = OdDbPolyline::createObject();
+    OdDbDxfFiler filer(body);
+    ASSERT_EQ(pl->readDxfFields(&filer), eOk);
+    ASSERT_EQ(pl->numVerts(), 2u);
+    const OdDbDxfGroups& g = pl->dxfGroups();
+    EXPECT_EQ(pl->elevation(), g.getDouble(38, 0.0, "AcDbPolyline"));
+    EXPECT_EQ(pl->thickness(), g.getDouble(39, 0.0, "AcDbPolyline"));
+    EXPECT_EQ(pl->getConstantWidth(), g.getDouble(43, 0.0, "AcDbPolyline"));
+    OdGeVector3d n = OdGeVector3d::kZAxis;
+    const OdGePoint3d p = g.getPoint(210, OdGePoint3d(0, 0, 1), "AcDbPolyline");
+    if (!OdGeVector3d(p.x, p.y, p.z).isZeroLength())
+      n = OdGeVector3d(p.x, p.y, p.z).normal();
+    EXPECT_EQ(pl->normal(), n);
+    OdGePoint2d second;
+    pl->getPointAt(1, second);
+    EXPECT_EQ(second, OdGePoint2d(5, 6));
+  }
 }
 
 TEST(DbEntities, RoomMadeForManyObjectsKeepsTransactionsWhole)
