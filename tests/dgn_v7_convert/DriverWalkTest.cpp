@@ -5,6 +5,7 @@
 // trees are built here; the elements come from a conversion of the test's
 // own, so that the walks are seen apart from the kinds.
 #include <gtest/gtest.h>
+#include <atomic>
 
 #include <sstream>
 #include <string>
@@ -399,11 +400,9 @@ TEST_F(V7Walk, BothRoadsGiveTheSameDatabaseOnAnyNumberOfWorkers)
 }
 
 // A file longer than one run of the worker road: cells with components,
-// chains and a failing record on both sides of every run's end, and the
-// database as the sequential road makes it.
-TEST_F(V7Walk, BothRoadsAgreeOverManyRunsOfRecords)
+// chains and a failing record on both sides of every run's end.
+void buildManyRuns(CIsffRecordsList& root)
 {
-  CIsffRecordsList root;
   for (int i = 0; i < 40000; ++i)
   {
     if (i % 997 == 0)
@@ -425,12 +424,74 @@ TEST_F(V7Walk, BothRoadsAgreeOverManyRunsOfRecords)
     else
       root.appendRecord(new Rec(3, 1 + i % 7, i));
   }
+}
+
+// The database over many runs is as the sequential road makes it.
+TEST_F(V7Walk, BothRoadsAgreeOverManyRunsOfRecords)
+{
+  CIsffRecordsList root;
+  buildManyRuns(root);
   const Result sequential = convert(root, -1);
   const Result workers = convert(root, 4);
   EXPECT_EQ(dump(workers), dump(sequential));
   EXPECT_EQ(workers.warnings, sequential.warnings);
   EXPECT_EQ(workers.model->graphicElementIds().size(), sequential.model->graphicElementIds().size());
   EXPECT_GT(sequential.model->graphicElementIds().size(), 39000u);
+}
+
+// The thread pool service that counts the queues asked of it and hands the
+// work to the real service.
+class CountingThreadPool : public OdRxThreadPoolService
+{
+public:
+  static std::atomic<int> queues;
+
+  CountingThreadPool() : m_pool(odrxCreateThreadPoolModule(OD_THREAD_POOL_SERVICE_NAME)) {}
+  ~CountingThreadPool() override { m_pool->deleteModule(); }
+  int numCPUs() const override { return pool()->numCPUs(); }
+  OdApcQueuePtr newQueue(OdUInt32 flags, int numThreads, OdUInt32 queueFlags) override
+  {
+    ++queues;
+    return pool()->newQueue(flags, numThreads, queueFlags);
+  }
+  void initApp() override {}
+  void uninitApp() override {}
+
+private:
+  OdRxThreadPoolService* pool() const { return dynamic_cast<OdRxThreadPoolService*>(m_pool); }
+  OdRxModule* m_pool;
+};
+std::atomic<int> CountingThreadPool::queues{0};
+
+// The runs of one walk share one queue of workers: a queue per run started
+// and joined a new set of threads for every run.
+TEST_F(V7Walk, TheRunsOfAWalkShareOneQueueOfWorkers)
+{
+  CIsffRecordsList root;
+  buildManyRuns(root);
+  const std::string expected = dump(convert(root, -1));
+  OdRxDynamicLinker* linker = odrxDynamicLinker();
+  while (linker->numLoads(OD_THREAD_POOL_SERVICE_NAME) > 0)
+    linker->unloadModule(OD_THREAD_POOL_SERVICE_NAME);
+  struct Restore
+  {
+    ~Restore()
+    {
+      OdRxDynamicLinker* linker = odrxDynamicLinker();
+      while (linker->numLoads(OD_THREAD_POOL_SERVICE_NAME) > 0)
+        linker->unloadModule(OD_THREAD_POOL_SERVICE_NAME);
+      linker->registerStaticModule(OD_THREAD_POOL_SERVICE_NAME, &odrxCreateThreadPoolModule);
+    }
+  } restore;
+  linker->registerStaticModule(OD_THREAD_POOL_SERVICE_NAME, [](const OdString& name) -> OdRxModule* {
+    return OdRxStaticModule<CountingThreadPool, OdRxThreadPoolService>::createModule(name);
+  });
+  CountingThreadPool::queues = 0;
+  EXPECT_EQ(dump(convert(root, 4)), expected);
+  EXPECT_EQ(CountingThreadPool::queues.load(), 1);
+  // A second walk asks for a queue of its own.
+  EXPECT_EQ(dump(convert(root, 2)), expected);
+  EXPECT_EQ(CountingThreadPool::queues.load(), 2);
 }
 
 TEST_F(V7Walk, WithoutThreadPoolTheWorkersWorkOnTheCallingThread)

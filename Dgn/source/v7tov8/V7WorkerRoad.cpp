@@ -249,30 +249,35 @@ private:
 
 bool OdDgDgnV7ToV8MtConversionContext::runOnThreadPool()
 {
-  OdRxModulePtr module;
-  try
+  // One queue serves every run of the walk: a queue of its own per run
+  // started and joined a new set of threads each time.
+  if (m_queue.isNull())
   {
-    module = odrxDynamicLinker()->loadModule(OD_THREAD_POOL_SERVICE_NAME, true);
+    OdRxModulePtr module;
+    try
+    {
+      module = odrxDynamicLinker()->loadModule(OD_THREAD_POOL_SERVICE_NAME, true);
+    }
+    catch (const OdError&)
+    {
+      return false;
+    }
+    if (module.isNull())
+      return false;
+    OdRxThreadPoolService* service = dynamic_cast<OdRxThreadPoolService*>(module.get());
+    if (!service)
+      throw OdError_NotThatKindOfClass(module->isA(), OdRxThreadPoolService::desc());
+    m_queueThreads = m_threadCount > 0 ? m_threadCount : service->numCPUs();
+    m_queue = service->newQueue(1, m_queueThreads, 1);
+    if (m_queue.isNull())
+      return false;
   }
-  catch (const OdError&)
-  {
-    return false;
-  }
-  if (module.isNull())
-    return false;
-  OdRxThreadPoolService* service = dynamic_cast<OdRxThreadPoolService*>(module.get());
-  if (!service)
-    throw OdError_NotThatKindOfClass(module->isA(), OdRxThreadPoolService::desc());
-  const int threads = m_threadCount > 0 ? m_threadCount : service->numCPUs();
-  OdApcQueuePtr queue = service->newQueue(1, threads, 1);
-  if (queue.isNull())
-    return false;
   OdDgConvertV7ToV8Thread* worker = new OdDgConvertV7ToV8Thread(this);
-  for (int i = 0; i < threads; ++i)
-    queue->post(worker, 1);
+  for (int i = 0; i < m_queueThreads; ++i)
+    m_queue->post(worker, 1);
   try
   {
-    queue->wait();
+    m_queue->wait();
   }
   catch (...)
   {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "OdArray.h"
+#include "OdRxThreadPoolService.h"
 #include "OdString.h"
 #include "database/DgElementId.h"
 #include "elements/DgElement.h"
@@ -140,4 +141,8 @@ private:
   std::atomic<std::size_t> m_next{0};
   int m_threadCount = 0;
   bool m_is3d = false;
+  // Made by the first run on the pool and kept for the walk's other runs;
+  // it goes (its threads joined) with the context.
+  OdApcQueuePtr m_queue;
+  int m_queueThreads = 0;
 };
