@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "DbBlockWalk.h"
 #include "DbEntityHelpers.h"
@@ -549,12 +550,12 @@ const std::vector<OdDbPolyline::Vertex>& OdDbPolyline::vertices() const
   return out;
 }
 
-void OdDbPolyline::setVertices(const std::vector<Vertex>& vertices)
+void OdDbPolyline::setVertices(std::vector<Vertex>&& vertices)
 {
   // Kept typed: drawing, extents and moves read them as they are, and the
   // groups are made only when the body is asked for as groups.
   ownGroupsForWrite();
-  m_vertexCache = vertices;
+  m_vertexCache = std::move(vertices);
   deferBody();
 }
 
@@ -767,7 +768,7 @@ void OdDbPolyline::addVertexAt(unsigned int index, const OdGePoint2d& point, dou
   if (index > v.size())
     index = unsigned(v.size());
   v.insert(v.begin() + index, vx);
-  setVertices(v);
+  setVertices(std::move(v));
 }
 
 void OdDbPolyline::addVertices(const OdGePoint2dArray& points, const OdGeDoubleArray& bulges)
@@ -784,7 +785,7 @@ void OdDbPolyline::addVertices(const OdGePoint2dArray& points, const OdGeDoubleA
     vx.bulge = i < bulges.size() ? bulges[i] : 0.0;
     v.push_back(vx);
   }
-  setVertices(v);
+  setVertices(std::move(v));
 }
 
 void OdDbPolyline::setPointAt(unsigned int index, const OdGePoint2d& point)
@@ -794,7 +795,7 @@ void OdDbPolyline::setPointAt(unsigned int index, const OdGePoint2d& point)
     throw OdError_InvalidIndex();
   v[index].x = point.x;
   v[index].y = point.y;
-  setVertices(v);
+  setVertices(std::move(v));
 }
 
 void OdDbPolyline::setBulgeAt(unsigned int index, double bulge)
@@ -803,7 +804,7 @@ void OdDbPolyline::setBulgeAt(unsigned int index, double bulge)
   if (index >= v.size())
     throw OdError_InvalidIndex();
   v[index].bulge = bulge;
-  setVertices(v);
+  setVertices(std::move(v));
 }
 
 void OdDbPolyline::setWidthsAt(unsigned int index, double startWidth, double endWidth)
@@ -813,7 +814,7 @@ void OdDbPolyline::setWidthsAt(unsigned int index, double startWidth, double end
     throw OdError_InvalidIndex();
   v[index].startWidth = startWidth;
   v[index].endWidth = endWidth;
-  setVertices(v);
+  setVertices(std::move(v));
 }
 
 void OdDbPolyline::removeVertexAt(unsigned int index)
@@ -822,7 +823,7 @@ void OdDbPolyline::removeVertexAt(unsigned int index)
   if (index >= v.size())
     throw OdError_InvalidIndex();
   v.erase(v.begin() + index);
-  setVertices(v);
+  setVertices(std::move(v));
 }
 
 bool OdDbPolyline::isClosed() const { return (m_groups.getInt(70, 0, kLwpoly) & 1) != 0; }
@@ -926,55 +927,89 @@ bool isPureTranslation(const OdGeMatrix3d& m)
   return m(3, 3) == 1.0;
 }
 
-// The identity with a positive zero move (its zero axis terms may have
-// either sign, as a plane's axes get them): a finite point through it keeps
-// every coordinate but a negative zero, which the last term (+0) turns
-// positive.
-bool isExactIdentity(const OdGeMatrix3d& m)
+// The world's Z axis to the bit (zeros positive): a pure move maps it to
+// itself, and its plane's matrices are identities.
+bool isWorldZAxis(const OdGeVector3d& n)
 {
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c)
-      if (m(r, c) != (r == c ? 1.0 : 0.0) || (c == 3 && r < 3 && std::signbit(m(r, c))))
-        return false;
+  return n.x == 0.0 && n.y == 0.0 && n.z == 1.0 && !std::signbit(n.x) && !std::signbit(n.y);
+}
+
+// Whether the section's normal groups are just those setNormalOf writes for
+// the world's Z axis, so that writing it again would change no byte.
+bool holdsWorldZAxis(const OdDbDxfGroups& g, const char* marker)
+{
+  static const std::string zero = OdDbDxfGroups::formatDouble(0.0), one = OdDbDxfGroups::formatDouble(1.0);
+  const OdDbDxfGroups::Section s = g.section(marker);
+  if (!s.found())
+    return false;
+  const std::size_t at = g.find(210, s.begin, s.end);
+  if (at == OdDbDxfGroups::npos)
+    return false;
+  std::size_t pos = at;
+  for (const auto& [code, text] : {std::pair<int, const std::string&>(210, zero), {220, zero}, {230, one}})
+  {
+    if (pos >= s.end)
+      return false;
+    const OdDbDxfGroups::Group group = g.at(pos);
+    if (group.code != code || group.value != text)
+      return false;
+    pos = g.next(pos);
+  }
+  for (std::size_t other = s.begin; other < s.end; other = g.next(other))
+  {
+    const int code = g.codeAt(other);
+    if ((other < at || other >= pos) && (code == 210 || code == 220 || code == 230))
+      return false;
+  }
   return true;
 }
 } // namespace
 
 OdResult OdDbPolyline::transformBy(const OdGeMatrix3d& xform)
 {
-  // Stays a planar polyline: transform the points in the plane.
   const bool moveOnly = isPureTranslation(xform);
-  OdGeVector3d n = normal();
+  // Read first: the plane comes with the vertices.
+  const std::vector<Vertex>& current = vertices();
+  const OdGeVector3d n = normal();
+  const double z = elevation();
+  const OdGeVector3d t(xform(0, 3), xform(1, 3), xform(2, 3));
+  // A move of a polyline in the world's plane keeps its plane, and each
+  // finite coordinate gets the move as the general way below computes it
+  // (through two identities and the move, term by term; products with 0
+  // and 1 are exact): the vertices move where they are.
+  if (moveOnly && isWorldZAxis(n) && std::isfinite(z) && std::isfinite(t.x) && std::isfinite(t.y) &&
+      std::isfinite(t.z) &&
+      std::all_of(current.begin(), current.end(),
+                  [](const Vertex& vx) { return std::isfinite(vx.x) && std::isfinite(vx.y); }))
+  {
+    if (!holdsWorldZAxis(m_groups, kLwpoly))
+      setNormal(n);
+    setElevation(current.empty() ? z : ((z + 0.0) + t.z) + 0.0);
+    // After the writes above: a read of the vertices between them would
+    // parse the groups again.
+    for (Vertex& vx : m_vertexCache)
+    {
+      vx.x = ((vx.x + 0.0) + t.x) + 0.0;
+      vx.y = ((vx.y + 0.0) + t.y) + 0.0;
+    }
+    deferBody();
+    return eOk;
+  }
+  // Stays a planar polyline: transform the points in the plane.
   OdGeVector3d nn = n;
   nn.transformBy(xform);
   if (nn.isZeroLength())
     return eCannotScaleNonUniformly;
   nn.normalize();
-  std::vector<Vertex> v = vertices();
-  const double z = elevation();
+  std::vector<Vertex> v = current;
   const bool mirrored = !moveOnly && xform.det() < 0;
   double newZ = z;
   // The planes' matrices once, not once a vertex (the same steps as
   // ocsToWorld and worldToOcs, so the same values).
   const OdGeMatrix3d toWorld = OdGeMatrix3d::planeToWorld(n);
   const OdGeMatrix3d toOcs = OdGeMatrix3d::worldToPlane(mirrored ? -nn : nn);
-  // A move of a polyline in the world's plane: each coordinate goes
-  // through the two identities and the move term by term as the matrix
-  // product takes it (products with 0 and 1 are exact), so these are the
-  // same doubles. A coordinate that is not finite would make a NaN of the
-  // zero products and takes the general way.
-  const OdGeVector3d t(xform(0, 3), xform(1, 3), xform(2, 3));
-  const bool inPlane = moveOnly && isExactIdentity(toWorld) && isExactIdentity(toOcs) && std::isfinite(z) &&
-                       std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.z);
   for (Vertex& vx : v)
   {
-    if (inPlane && std::isfinite(vx.x) && std::isfinite(vx.y))
-    {
-      vx.x = ((vx.x + 0.0) + t.x) + 0.0;
-      vx.y = ((vx.y + 0.0) + t.y) + 0.0;
-      newZ = ((z + 0.0) + t.z) + 0.0;
-      continue;
-    }
     OdGePoint3d w(vx.x, vx.y, z);
     w.transformBy(toWorld);
     w.transformBy(xform);
@@ -1003,10 +1038,7 @@ OdResult OdDbPolyline::transformBy(const OdGeMatrix3d& xform)
   }
   setNormal(nn);
   setElevation(newZ);
-  // As setVertices does, without copying the vertices a second time.
-  ownGroupsForWrite();
-  m_vertexCache.swap(v);
-  deferBody();
+  setVertices(std::move(v));
   return eOk;
 }
 

@@ -194,7 +194,7 @@ private:
   // The vertices as last parsed from the body; parsed again once the body
   // changed, so that a walk over the vertices reads the groups once.
   const std::vector<Vertex>& vertices() const;
-  void setVertices(const std::vector<Vertex>& vertices);
+  void setVertices(std::vector<Vertex>&& vertices);
   void writeDeferredBody() override;
   // The vertex groups and the count in place of those the body holds.
   void writeVertexGroups(const std::vector<Vertex>& vertices);

@@ -524,8 +524,9 @@ TEST(DbEntities, AMovedPolylineOrTextHasTheDoublesOfTheGeneralTransform)
   const OdGeVector3d shift(-123456.789, 98765.4321, 17.25);
   const OdGeVector3d tilted = OdGeVector3d(0.3, -0.4, 0.86).normal();
 
-  // Tilted, and in the world's plane (with zeros of both signs).
-  OdDbPolylinePtr pl[2], flat[2];
+  // Tilted, and in the world's plane (with zeros of both signs) with its
+  // normal in no group, set in code, and as a file may write it.
+  OdDbPolylinePtr pl[2], flat[2], flatSet[2], flatRead[2];
   OdDbTextPtr text[2];
   for (int k = 0; k < 2; ++k)
   {
@@ -536,12 +537,21 @@ TEST(DbEntities, AMovedPolylineOrTextHasTheDoublesOfTheGeneralTransform)
       pl[k]->addVertexAt(i, OdGePoint2d(1.1 + i * 2.35, 0.7 - i * 1.9), i % 2 ? -0.41 : 0.27, 0.1 + i, 0.3 + 2 * i);
     pl[k]->setConstantWidth(0.0);
 
-    flat[k] = OdDbPolyline::createObject();
-    flat[k]->setElevation(-2.5);
-    flat[k]->addVertexAt(0, OdGePoint2d(-0.0, 0.0), 0.5, 0.2, 0.4);
-    flat[k]->addVertexAt(1, OdGePoint2d(123456.789, -0.0), -1.0);
-    flat[k]->addVertexAt(2, OdGePoint2d(-7.25e-9, 3.0e7), 0.0, 1.5, 0.0);
-    flat[k]->addVertexAt(3, OdGePoint2d(-shift.x, -shift.y), 0.1);
+    auto makeFlat = [&shift]() {
+      OdDbPolylinePtr p = OdDbPolyline::createObject();
+      p->setElevation(-2.5);
+      p->addVertexAt(0, OdGePoint2d(-0.0, 0.0), 0.5, 0.2, 0.4);
+      p->addVertexAt(1, OdGePoint2d(123456.789, -0.0), -1.0);
+      p->addVertexAt(2, OdGePoint2d(-7.25e-9, 3.0e7), 0.0, 1.5, 0.0);
+      p->addVertexAt(3, OdGePoint2d(-shift.x, -shift.y), 0.1);
+      return p;
+    };
+    flat[k] = makeFlat();
+    flatSet[k] = makeFlat();
+    flatSet[k]->setNormal(OdGeVector3d::kZAxis);
+    flatRead[k] = makeFlat();
+    for (const auto& [code, value] : {std::pair<int, const char*>(210, "0"), {220, "0"}, {230, "1"}})
+      flatRead[k]->dxfGroupsForWrite().set(code, value, "AcDbPolyline");
 
     text[k] = OdDbText::createObject();
     text[k]->setNormal(tilted);
@@ -558,13 +568,18 @@ TEST(DbEntities, AMovedPolylineOrTextHasTheDoublesOfTheGeneralTransform)
   }
   ASSERT_EQ(pl[0]->transformBy(OdGeMatrix3d::translation(shift)), eOk);
   ASSERT_EQ(pl[1]->transformBy(moveTheGeneralWay(shift)), eOk);
-  ASSERT_EQ(flat[0]->transformBy(OdGeMatrix3d::translation(shift)), eOk);
-  ASSERT_EQ(flat[1]->transformBy(moveTheGeneralWay(shift)), eOk);
+  for (OdDbPolylinePtr* p : {flat, flatSet, flatRead})
+  {
+    ASSERT_EQ(p[0]->transformBy(OdGeMatrix3d::translation(shift)), eOk);
+    ASSERT_EQ(p[1]->transformBy(moveTheGeneralWay(shift)), eOk);
+  }
   ASSERT_EQ(text[0]->transformBy(OdGeMatrix3d::translation(shift)), eOk);
   ASSERT_EQ(text[1]->transformBy(moveTheGeneralWay(shift)), eOk);
 
-  for (OdDbPolylinePtr* p : {pl, flat})
+  for (OdDbPolylinePtr* p : {pl, flat, flatSet, flatRead})
   {
+    // The groups a file gets too.
+    EXPECT_TRUE(p[0]->dxfGroups() == p[1]->dxfGroups());
     expectSameBits(p[0]->normal(), p[1]->normal(), "normal");
     expectSameBits(p[0]->elevation(), p[1]->elevation(), "elevation");
     ASSERT_GE(p[0]->numVerts(), 4u);
