@@ -18,28 +18,29 @@ bool pointBetween(const DrawPoint& a, const DrawPoint& b, const DrawPoint& c, do
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-// Angles closer than this to a wedge's edge are judged point by point, so
-// that the quick answers never differ from the point-by-point ones through
-// rounding.
+// Directions closer than this (as the sine of the angle) to a wedge's edge
+// are judged point by point, so that the quick answers never differ from
+// the point-by-point ones through rounding.
 constexpr double kAngleMargin = 1e-6;
 
-double normalAngle(double a)
+struct Direction
 {
-  while (a > kPi)
-    a -= 2.0 * kPi;
-  while (a <= -kPi)
-    a += 2.0 * kPi;
-  return a;
-}
+  double x = 1.0, y = 0.0;
+};
+
+// The sine of the angle from a to b, positive counter-clockwise.
+double turn(const Direction& a, const Direction& b) { return a.x * b.y - a.y * b.x; }
 
 // The points dropped since the anchor (the kept point before the last),
 // with what a new end point must satisfy to keep them all on its segment.
 // A point farther than twice the tolerance from the anchor allows only a
-// wedge of directions for the segment; the wedges' common part is kept as
-// one interval, so that most new points are judged in constant time rather
-// than against every dropped point. Points near the anchor are few (they
-// are spread by more than the tolerance) and are judged one by one.
+// wedge of directions for the segment, less than 30 degrees to either side;
+// the wedges' common part is kept as its two edge directions, so that most
+// new points are judged in constant time rather than against every dropped
+// point. Directions are compared by cross products, which order them
+// correctly while they lie within a quarter turn of the first wedge's
+// middle. Points near the anchor are few (they are spread by more than the
+// tolerance) and are judged one by one.
 class DroppedRun
 {
 public:
@@ -51,6 +52,7 @@ public:
     m_points.clear();
     m_near.clear();
     m_hasFar = false;
+    m_empty = false;
     m_maxR = 0.0;
     add(first);
   }
@@ -61,43 +63,62 @@ public:
   {
     m_points.push_back(s);
     const double dx = s.x - m_anchor.x, dy = s.y - m_anchor.y;
-    const double r = std::hypot(dx, dy);
+    const double r = std::sqrt(dx * dx + dy * dy);
     m_maxR = std::max(m_maxR, r);
     if (!(r > 2.0 * m_tol * (1.0 + kAngleMargin)))
     {
       m_near.push_back(s);
       return;
     }
-    const double half = std::asin(m_tol / r);
-    const double direction = std::atan2(dy, dx);
+    const Direction d{dx / r, dy / r};
+    const double sinHalf = m_tol / r, cosHalf = std::sqrt(1.0 - sinHalf * sinHalf);
+    const Direction lo{d.x * cosHalf + d.y * sinHalf, d.y * cosHalf - d.x * sinHalf};
+    const Direction hi{d.x * cosHalf - d.y * sinHalf, d.y * cosHalf + d.x * sinHalf};
     if (!m_hasFar)
     {
       m_hasFar = true;
-      m_base = direction;
-      m_lo = -half;
-      m_hi = half;
+      m_base = d;
+      m_lo = lo;
+      m_hi = hi;
       return;
     }
-    const double rel = normalAngle(direction - m_base);
-    m_lo = std::max(m_lo, rel - half);
-    m_hi = std::min(m_hi, rel + half);
+    if (m_empty)
+      return;
+    // The common part lies within 30 degrees of the base and the new wedge
+    // within 30 degrees of its middle: middles a quarter turn or more apart
+    // share nothing, and closer ones keep every edge compared within half a
+    // turn of the other, where the sign of the cross product orders them.
+    if (m_base.x * d.x + m_base.y * d.y > 0.0)
+    {
+      if (turn(m_lo, lo) > 0.0)
+        m_lo = lo;
+      if (turn(m_hi, hi) < 0.0)
+        m_hi = hi;
+    }
+    // Edges crossed by more than the margins of both leave no direction the
+    // quick test would not turn down anyway; later wedges only narrow it.
+    m_empty = !(m_base.x * d.x + m_base.y * d.y > 0.0) || turn(m_lo, m_hi) < -2.0 * kAngleMargin;
   }
 
   // Whether every point of the run lies between the anchor and p.
   bool allBetween(const DrawPoint& p) const
   {
     const double ux = p.x - m_anchor.x, uy = p.y - m_anchor.y;
-    const double len = std::hypot(ux, uy);
+    const double len = std::sqrt(ux * ux + uy * uy);
     if (!(len > 2.0 * m_tol * (1.0 + kAngleMargin)))
       return checkEach(p);
     if (m_hasFar)
     {
-      const double rel = normalAngle(std::atan2(uy, ux) - m_base);
+      const Direction q{ux / len, uy / len};
       // Outside a far point's wedge that point is off the segment or behind
-      // the anchor by more than the tolerance.
-      if (rel < m_lo - kAngleMargin || rel > m_hi + kAngleMargin)
+      // the anchor by more than the tolerance; so is every direction a
+      // quarter turn or more from the first far point's.
+      if (m_empty || !(m_base.x * q.x + m_base.y * q.y > 0.0))
         return false;
-      if (rel < m_lo + kAngleMargin || rel > m_hi - kAngleMargin)
+      const double fromLo = turn(m_lo, q), toHi = turn(q, m_hi);
+      if (fromLo < -kAngleMargin || toHi < -kAngleMargin)
+        return false;
+      if (fromLo < kAngleMargin || toHi < kAngleMargin)
         return checkEach(p);
       // A point could still lie beyond the new end.
       if (m_maxR > len + m_tol * (1.0 - kAngleMargin))
@@ -130,7 +151,8 @@ private:
   std::vector<DrawPoint> m_points; // the dropped points and the last kept one
   std::vector<DrawPoint> m_near;
   bool m_hasFar = false;
-  double m_base = 0.0, m_lo = 0.0, m_hi = 0.0;
+  bool m_empty = false; // the far points' wedges share no direction
+  Direction m_base, m_lo, m_hi;
   double m_maxR = 0.0;
 };
 } // namespace

@@ -126,6 +126,24 @@ TEST(PointReduction, SameAsPointByPointOnShapes)
       pts.emplace_back(i * 1.0, (i % 2) ? kTol : -kTol, 0.0);
     cases.push_back({"edge of the tolerance", pts, 256});
   }
+  {
+    // Steps of two to four tolerances in every direction: far points whose
+    // wedges of directions overlap, touch or lie a quarter turn and more
+    // apart.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<OdGePoint3d> pts;
+    double x = 0.0, y = 0.0, heading = 0.0;
+    for (int i = 0; i < 3000; ++i)
+    {
+      pts.emplace_back(x, y, 0.0);
+      heading += (i % 50 < 25 ? 0.3 : 3.0) * (unit(rng) - 0.5);
+      const double step = kTol * (2.0 + 2.0 * unit(rng));
+      x += step * std::cos(heading);
+      y += step * std::sin(heading);
+    }
+    cases.push_back({"short steps turning", pts, 256});
+  }
   cases.push_back({"single point", {OdGePoint3d(1, 2, 0)}, 256});
   cases.push_back({"two equal points", {OdGePoint3d(1, 2, 0), OdGePoint3d(1, 2, 0)}, 256});
   for (const Case& c : cases)
