@@ -76,8 +76,10 @@ void ViewDrawState::resetForView()
 
 void ResetLineType()
 {
+  // Shared, not made anew: every entity starts from it.
+  static const OdString continuous(L"CONTINUOUS");
   ViewDrawState& s = viewDrawState();
-  s.lineTypeName = OdString(L"CONTINUOUS");
+  s.lineTypeName = continuous;
   s.lineTypeScale = 1.0;
   s.lineTypeContinuous = true;
   s.lineTypeComplex = false;

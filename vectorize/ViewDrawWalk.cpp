@@ -3,8 +3,8 @@
 // drawable set, on every way out.
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <iostream>
+#include <utility>
 
 #include "DbEntityFacts.h"
 #include "DriverState.h"
@@ -29,21 +29,18 @@ ExSimpleView*& currentViewPointer()
 
 namespace
 {
-// Runs its action when the scope ends, however it ends.
-class OnExit
+// Runs its action when the scope ends, however it ends. The action is kept
+// as it is, not in a std::function: the walk makes two for every entity.
+template <class Action> class OnExit
 {
 public:
-  explicit OnExit(std::function<void()> action) : m_action(std::move(action)) {}
-  ~OnExit()
-  {
-    if (m_action)
-      m_action();
-  }
+  explicit OnExit(Action action) : m_action(std::move(action)) {}
+  ~OnExit() { m_action(); }
   OnExit(const OnExit&) = delete;
   OnExit& operator=(const OnExit&) = delete;
 
 private:
-  std::function<void()> m_action;
+  Action m_action;
 };
 
 bool hiddenLayer(const EntityFacts& f)

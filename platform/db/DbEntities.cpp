@@ -315,6 +315,9 @@ std::vector<OdDbEntity::Hyperlink> OdDbEntity::hyperlinks() const
   // "PE_URL" data: 1000 URL, then a 1002 "{" list with 1000 description,
   // a further 1002 "{" list with 1000 sub-location, closing braces.
   std::vector<Hyperlink> links;
+  // Asked of every entity drawn; most have no extended data at all.
+  if (!hasXData())
+    return links;
   const OdDbDxfGroups data = xData(L"PE_URL");
   Hyperlink* pCurrent = nullptr;
   int depth = 0;
@@ -422,7 +425,8 @@ const char* const kInsert = "AcDbBlockReference";
 
 OdString OdDbBlockReference::dxfName() const
 {
-  return L"INSERT";
+  static const OdString name(L"INSERT");
+  return name;
 }
 
 OdGePoint3d OdDbBlockReference::position() const

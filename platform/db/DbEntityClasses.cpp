@@ -21,7 +21,11 @@
 #define DB_DEFINE_ENTITY(ClassName, ParentName, DxfName)                                               \
   DB_DEFINE_MEMBERS(ClassName, ParentName)                                                             \
   ClassName::ClassName() = default;                                                                    \
-  OdString ClassName::dxfName() const { return L##DxfName; }
+  OdString ClassName::dxfName() const                                                                  \
+  {                                                                                                    \
+    static const OdString name(L##DxfName);                                                            \
+    return name;                                                                                       \
+  }
 
 RX_DEFINE_BUILTIN_MEMBERS(OdDbCurve, OdDbEntity, nullptr)
 OdDbCurve::OdDbCurve() = default;
@@ -1089,7 +1093,11 @@ OdResult OdDbPolyline::explode(OdRxObjectPtrArray& entitySet) const
 
 RX_DEFINE_BUILTIN_MEMBERS(OdDbVertex, OdDbEntity, nullptr)
 OdDbVertex::OdDbVertex() = default;
-OdString OdDbVertex::dxfName() const { return L"VERTEX"; }
+OdString OdDbVertex::dxfName() const
+{
+  static const OdString name(L"VERTEX");
+  return name;
+}
 OdGePoint3d OdDbVertex::position() const { return m_groups.getPoint(10); }
 void OdDbVertex::setPosition(const OdGePoint3d& p) { dxfGroupsForWrite().setPoint(10, p); }
 int OdDbVertex::vertexFlags() const { return int(m_groups.getInt(70, 0)); }
@@ -1130,7 +1138,11 @@ DB_DEFINE_ENTITY(OdDbSequenceEnd, OdDbEntity, "SEQEND")
 
 RX_DEFINE_BUILTIN_MEMBERS(OdDbPolylineBase, OdDbCurve, nullptr)
 OdDbPolylineBase::OdDbPolylineBase() = default;
-OdString OdDbPolylineBase::dxfName() const { return L"POLYLINE"; }
+OdString OdDbPolylineBase::dxfName() const
+{
+  static const OdString name(L"POLYLINE");
+  return name;
+}
 int OdDbPolylineBase::polylineFlags() const { return int(m_groups.getInt(70, 0)); }
 bool OdDbPolylineBase::isClosed() const { return (polylineFlags() & 1) != 0; }
 void OdDbPolylineBase::setClosed(bool closed)
