@@ -151,7 +151,7 @@ void OdGiDumperImpl::outputPolyline(int count, const OdGePoint3d* points)
 
   // Point reduction: what the device gets is the path without the points
   // that change nothing in it.
-  std::vector<DrawPoint> list = reducePolylinePoints(points, count, kTol);
+  std::vector<DrawPoint>& list = m_reducer.reduce(points, count, kTol);
 
   if (list.size() == 1)
   {

@@ -9,6 +9,7 @@
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
 #include "OdString.h"
+#include "PointReduction.h"
 
 class OdGiDumper : public OdRxObject
 {
@@ -42,5 +43,6 @@ public:
 private:
   bool drawDetectedCircle(int count, const OdGePoint3d* points);
   int m_indent = 0;
+  PolylineReducer m_reducer;
 };
 typedef OdSmartPtr<OdGiDumperImpl> OdGiDumperImplPtr;

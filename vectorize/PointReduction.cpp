@@ -44,7 +44,10 @@ double turn(const Direction& a, const Direction& b) { return a.x * b.y - a.y * b
 class DroppedRun
 {
 public:
-  explicit DroppedRun(double tol) : m_tol(tol) {}
+  DroppedRun(double tol, std::vector<DrawPoint>& points, std::vector<DrawPoint>& near)
+    : m_tol(tol), m_points(points), m_near(near)
+  {
+  }
 
   void restart(const DrawPoint& anchor, const DrawPoint& first)
   {
@@ -148,8 +151,8 @@ private:
 
   double m_tol;
   DrawPoint m_anchor;
-  std::vector<DrawPoint> m_points; // the dropped points and the last kept one
-  std::vector<DrawPoint> m_near;
+  std::vector<DrawPoint>& m_points; // the dropped points and the last kept one
+  std::vector<DrawPoint>& m_near;
   bool m_hasFar = false;
   bool m_empty = false; // the far points' wedges share no direction
   Direction m_base, m_lo, m_hi;
@@ -157,14 +160,15 @@ private:
 };
 } // namespace
 
-std::vector<DrawPoint> reducePolylinePoints(const OdGePoint3d* points, int count, double tol, size_t maxRun)
+std::vector<DrawPoint>& PolylineReducer::reduce(const OdGePoint3d* points, int count, double tol, size_t maxRun)
 {
-  std::vector<DrawPoint> list;
+  std::vector<DrawPoint>& list = m_kept;
+  list.clear();
   if (count <= 0 || points == nullptr)
     return list;
   list.reserve(size_t(count) + 1);
   list.emplace_back(points[0].x, points[0].y);
-  DroppedRun run(tol);
+  DroppedRun run(tol, m_dropped, m_near);
   for (int i = 1; i < count - 1; ++i)
   {
     const DrawPoint p(points[i].x, points[i].y);

@@ -15,8 +15,19 @@
 // before it stays on the new segment (within tolerance), so that deviations
 // cannot add up along a gently curved run; such a run ends after maxRun
 // dropped points. The first and last points are always kept.
-std::vector<DrawPoint> reducePolylinePoints(const OdGePoint3d* points, int count, double tolerance,
-                                            size_t maxRun = 256);
+// Its lists are kept from one polyline to the next: a drawing of many
+// polylines does not allocate for each.
+class PolylineReducer
+{
+public:
+  // The points kept, valid until the next call (the caller may add to them).
+  std::vector<DrawPoint>& reduce(const OdGePoint3d* points, int count, double tolerance, size_t maxRun = 256);
+
+private:
+  std::vector<DrawPoint> m_kept;
+  std::vector<DrawPoint> m_dropped; // since the anchor, with the last kept point
+  std::vector<DrawPoint> m_near;    // those of them near the anchor
+};
 
 // Whether b lies on the segment from a to c within the tolerance.
 bool pointBetween(const DrawPoint& a, const DrawPoint& b, const DrawPoint& c, double tolerance);

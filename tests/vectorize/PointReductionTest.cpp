@@ -52,9 +52,12 @@ std::vector<DrawPoint> reduceByEachPoint(const std::vector<OdGePoint3d>& pts, do
   return list;
 }
 
-void expectSame(const std::vector<OdGePoint3d>& pts, const std::string& what, size_t maxRun = 256)
+// One reducer serves the polylines of a test one after the other, as it
+// serves those of a drawing: nothing of one may leak into the next.
+void expectSame(PolylineReducer& reducer, const std::vector<OdGePoint3d>& pts, const std::string& what,
+                size_t maxRun = 256)
 {
-  const std::vector<DrawPoint> ours = reducePolylinePoints(pts.data(), int(pts.size()), kTol, maxRun);
+  const std::vector<DrawPoint> ours = reducer.reduce(pts.data(), int(pts.size()), kTol, maxRun);
   const std::vector<DrawPoint> ref = reduceByEachPoint(pts, kTol, maxRun);
   ASSERT_EQ(ours.size(), ref.size()) << what;
   for (size_t i = 0; i < ref.size(); ++i)
@@ -81,14 +84,15 @@ TEST(PointReduction, StraightRunsKeepTheirEnds)
   std::vector<OdGePoint3d> pts;
   for (int i = 0; i <= 1000; ++i)
     pts.emplace_back(i * 0.5, i * 0.25, 0.0);
-  const std::vector<DrawPoint> out = reducePolylinePoints(pts.data(), int(pts.size()), kTol);
+  PolylineReducer reducer;
+  const std::vector<DrawPoint> out = reducer.reduce(pts.data(), int(pts.size()), kTol);
   // A run ends after 256 dropped points, so a long straight line keeps a
   // few points of its own.
   ASSERT_GE(out.size(), 2u);
   EXPECT_LE(out.size(), 8u);
   EXPECT_EQ(out.front().x, 0.0);
   EXPECT_EQ(out.back().x, 500.0);
-  expectSame(pts, "straight");
+  expectSame(reducer, pts, "straight");
 }
 
 TEST(PointReduction, SameAsPointByPointOnShapes)
@@ -146,12 +150,14 @@ TEST(PointReduction, SameAsPointByPointOnShapes)
   }
   cases.push_back({"single point", {OdGePoint3d(1, 2, 0)}, 256});
   cases.push_back({"two equal points", {OdGePoint3d(1, 2, 0), OdGePoint3d(1, 2, 0)}, 256});
+  PolylineReducer reducer;
   for (const Case& c : cases)
-    expectSame(c.pts, c.name, c.maxRun);
+    expectSame(reducer, c.pts, c.name, c.maxRun);
 }
 
 TEST(PointReduction, SameAsPointByPointOnNoisyRuns)
 {
+  PolylineReducer reducer;
   std::mt19937 rng(20201);
   std::uniform_real_distribution<double> noise(-1.0, 1.0);
   for (int round = 0; round < 300; ++round)
@@ -168,6 +174,6 @@ TEST(PointReduction, SameAsPointByPointOnNoisyRuns)
       x += step * std::cos(heading);
       y += step * std::sin(heading);
     }
-    expectSame(pts, "noisy run " + std::to_string(round));
+    expectSame(reducer, pts, "noisy run " + std::to_string(round));
   }
 }
