@@ -544,6 +544,8 @@ void OdGiGeometrySimplifier::shellProc(OdInt32 nv, const OdGePoint3d* pts, OdInt
     return;
   std::vector<OdGePoint3d> loopPts;
   std::vector<OdInt32> counts;
+  loopPts.swap(m_shellPoints);
+  counts.swap(m_shellCounts);
   OdInt32 faceIndex = -1;
   bool visible = true;
   auto flush = [&] {
@@ -597,6 +599,8 @@ void OdGiGeometrySimplifier::shellProc(OdInt32 nv, const OdGePoint3d* pts, OdInt
     counts.push_back(n);
   }
   flush();
+  m_shellPoints.swap(loopPts);
+  m_shellCounts.swap(counts);
 }
 
 void OdGiGeometrySimplifier::arcOut(const OdGePoint3d& center, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis,

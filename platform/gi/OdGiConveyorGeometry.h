@@ -235,6 +235,11 @@ private:
   OdInt32 m_numVertices = 0;
   const OdGePoint3d* m_pVertices = nullptr;
   const OdGiVertexData* m_pVertexData = nullptr;
+  // The loops of the shell being cut, kept from one shell to the next: text
+  // glyphs arrive as many small shells. A shell drawn from within another
+  // finds them taken and uses its own.
+  std::vector<OdGePoint3d> m_shellPoints;
+  std::vector<OdInt32> m_shellCounts;
 };
 
 // Whether every coordinate of the points is finite.
