@@ -195,9 +195,13 @@ bool TRANS_BASE2::IsStrokeFont(const OdString& fontFile) const
 {
   OdString name = fontFile;
   name.trim();
-  const int separator = lastSeparatorPosition(name);
-  if (separator >= 0)
-    name = name.mid(separator + 1);
+  // Asked for every text: a bare font name is not searched for a folder.
+  if (name.find(L'\\') >= 0 || name.find(L'/') >= 0)
+  {
+    const int separator = lastSeparatorPosition(name);
+    if (separator >= 0)
+      name = name.mid(separator + 1);
+  }
   if (name.isEmpty())
     return false;
   for (const OdString& entry : strokeFonts) {
