@@ -279,7 +279,7 @@ OdUInt32 OdDbObject::setAttributes(OdGiDrawableTraits* pTraits) const
     return kDrawableNone;
   const auto* pEnt = static_cast<const OdDbEntity*>(this);
   OdDbDatabase* pDb = database();
-  const auto* conveyor = dynamic_cast<const OdGiConveyorContext*>(pTraits);
+  const OdGiConveyorContext* conveyor = pTraits->conveyorContext();
   const OdGiContext* pCtx = conveyor ? conveyor->giContext() : nullptr;
 
   OdDbStub* layer = effectiveLayer(pEnt);
@@ -311,11 +311,13 @@ OdUInt32 OdDbObject::setAttributes(OdGiDrawableTraits* pTraits) const
   // holds on other layers.
   if (pCtx && layer && pCtx->layerTraits(layer).isFrozen)
     flags |= kDrawableIsInvisible;
-  // Layers a paper-space viewport freezes stay out of its view.
-  if (const auto* view = dynamic_cast<const OdGsBaseVectorizeView*>(pTraits))
-    if (const auto* dbCtx = dynamic_cast<const OdGiContextForDbDatabase*>(pCtx))
-      if (dbCtx->isLayerFrozenInViewport(view->viewInfo().viewportObjectId, layer))
-        flags |= kDrawableIsInvisible;
+  // Layers a paper-space viewport freezes stay out of its view; a view
+  // without a viewport object has none to ask.
+  if (const auto* view = layer ? dynamic_cast<const OdGsBaseVectorizeView*>(pTraits) : nullptr)
+    if (OdDbStub* viewport = view->viewInfo().viewportObjectId)
+      if (const auto* dbCtx = dynamic_cast<const OdGiContextForDbDatabase*>(pCtx))
+        if (dbCtx->isLayerFrozenInViewport(viewport, layer))
+          flags |= kDrawableIsInvisible;
   if (isKindOf(OdDbAttribute::desc()) && static_cast<const OdDbAttribute*>(this)->isInvisible())
   {
     // The vectorizer is both a world and a viewport draw: ask it as the first.

@@ -169,6 +169,7 @@ public:
   bool selectionGeom() const override { return m_traits.selectionGeom; }
   void setAuxData(OdGiAuxiliaryData* pAuxData) override { m_auxData = pAuxData; }
   OdGiAuxiliaryData* auxData() const override { return m_auxData.get(); }
+  const OdGiConveyorContext* conveyorContext() const override { return this; }
 
   // OdGiConveyorContext
   const OdGiSubEntityTraitsData& effectiveTraits() const override;

@@ -234,12 +234,18 @@ struct OdGiSubEntityTraitsData
 };
 
 // What setAttributes fills: the traits the drawable starts from.
+class OdGiConveyorContext;
+
 class OdGiDrawableTraits : public OdGiSubEntityTraits
 {
 public:
   // The run-time class the traits classes of drawing libraries are
   // registered under.
   static OdRxClass* desc();
+  // The conveyor these traits feed, when they are a vectorizer's; none
+  // otherwise. Asked for every drawable that sets its attributes, where a
+  // cross cast to find it cost more than the setting.
+  virtual const OdGiConveyorContext* conveyorContext() const { return nullptr; }
 };
 
 // Traits that accept everything and keep it, for contexts with nothing to
