@@ -99,6 +99,38 @@ TEST_F(DgnDatabaseServices, StubLookupCreatesOnlyWhenAsked)
   EXPECT_GT(db->getNextHandle(), absent);
 }
 
+// The stub walk goes by handle whatever order the stubs were made in, and
+// passes over a stub still waiting for its handle and a record a table
+// keeps for itself.
+TEST_F(DgnDatabaseServices, StubWalkGoesByHandleAndSkipsWaitingAndTableKeptStubs)
+{
+  const OdUInt64 base = db->getNextHandle() + 100;
+  OdSmartPtr<OdDgLine3d> high = OdDgLine3d::createObject(), low = OdDgLine3d::createObject(),
+                         waiting = OdDgLine3d::createObject(), kept = OdDgLine3d::createObject();
+  OdDgElementStub* highStub = db->createStub(base + 20, high.get());
+  OdDgElementStub* lowStub = db->createStub(base + 10, low.get());
+  OdDgElementStub* waitingStub = db->createStub(base + 30, waiting.get(), false);
+  const OdDgElementId keptId = db->addTableOwnedRecord(kept.get(), base + 40, db->getLevelTable()->elementId());
+  ASSERT_FALSE(keptId.isNull());
+  std::vector<OdUInt64> handles;
+  std::vector<const OdDgElementStub*> seen;
+  db->forEachStub([&](OdDgElementStub& stub) {
+    handles.push_back(stub.handle);
+    seen.push_back(&stub);
+  });
+  EXPECT_TRUE(std::is_sorted(handles.begin(), handles.end()));
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), highStub), 1);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), lowStub), 1);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), waitingStub), 0);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), keptId.stub()), 0);
+  // Once numbered, the waiting stub is walked too, after the others.
+  db->assignPendingHandles();
+  seen.clear();
+  db->forEachStub([&](OdDgElementStub& stub) { seen.push_back(&stub); });
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), waitingStub);
+}
+
 TEST_F(DgnDatabaseServices, ResourceLineStylesAreFoundPerMapAndNotSaved)
 {
   OdDgElementPtr first = OdDgElement::cast(OdDgLineStyleDefTableRecord::desc()->create().get());

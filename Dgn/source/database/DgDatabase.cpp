@@ -775,7 +775,7 @@ OdDgElementId OdDgDatabase::addTableOwnedRecord(OdDgElement* record, OdUInt64 ha
   stub->owner = tableId.stub();
   record->setElementId(OdDgElementId(stub));
   record->storeOwnerId(tableId);
-  m_ownStubs.insert(stub);
+  stub->setFlag(OdDgStubFlags::kDatabaseOwn);
   return record->elementId();
 }
 
@@ -969,27 +969,33 @@ void OdDgDatabase::setHandleSeed(OdUInt64 seed)
 
 void OdDgDatabase::forEachStub(const std::function<void(OdDgElementStub&)>& visit) const
 {
+  // The stubs in the order they were made, which is handle order unless a
+  // record of the file named a handle below one given before it. A stub
+  // still waiting for its handle has none (0 names no element) and is in
+  // no tree yet.
   std::vector<OdDgElementStub*> stubs;
   {
     std::unique_lock<std::shared_mutex> lock(m_stubMutex);
-    for (const auto& kv : m_byHandle)
-      stubs.push_back(kv.second);
+    stubs.reserve(m_byHandle.size());
+    for (const auto& stub : m_stubs)
+      if (stub->handle != 0 && !stub->hasFlag(OdDgStubFlags::kDatabaseOwn))
+        stubs.push_back(stub.get());
   }
-  std::sort(stubs.begin(), stubs.end(),
-            [](const OdDgElementStub* a, const OdDgElementStub* b) { return a->handle < b->handle; });
+  const auto byHandle = [](const OdDgElementStub* a, const OdDgElementStub* b) { return a->handle < b->handle; };
+  if (!std::is_sorted(stubs.begin(), stubs.end(), byHandle))
+    std::sort(stubs.begin(), stubs.end(), byHandle);
   for (OdDgElementStub* s : stubs)
-    if (!m_ownStubs.count(s))
-      visit(*s);
+    visit(*s);
 }
 
 void OdDgDatabase::noteOwnStubs()
 {
   for (const OdDgElementPtr& e : m_defaultElements)
     if (e.get() && e->elementId().stub())
-      m_ownStubs.insert(e->elementId().stub());
+      e->elementId().stub()->setFlag(OdDgStubFlags::kDatabaseOwn);
   if (OdDgModelTablePtr table = getModelTable())
     if (table->elementId().stub())
-      m_ownStubs.insert(table->elementId().stub());
+      table->elementId().stub()->setFlag(OdDgStubFlags::kDatabaseOwn);
 }
 
 void OdDgDatabase::setFileController(OdDgn8FileController* controller)
@@ -1220,7 +1226,6 @@ void OdDgDatabase::clearContents()
   m_dictionaries.clear();
   for (auto& e : m_defaultElements)
     e = nullptr;
-  m_ownStubs.clear();
   // The references of the file read before belong to it.
   m_referencedDatabases.clear();
   m_initialized = false;
@@ -1340,26 +1345,38 @@ struct OdDgDatabase::LoadScope
 
 namespace
 {
-// The model a loaded element belongs to, found up its owners (a
-// component's owner is its complex header, whose owner is the model); the
-// null id for non-model elements. An element names its owner itself; a
-// stub still waiting for its record knows it from the read. Owner chains
-// deeper than any file nests end with the null id as well.
-OdDgElementId modelOfStub(const OdDgElementStub* stub)
+bool isModel(const OdRxObject* object)
 {
-  for (int depth = 0; stub && depth <= OdDgComplexTree::kMaxDepth; ++depth)
+  return object && object->isKindOf(OdDgModel::desc());
+}
+
+// The owner an element names itself, else the one its stub knows from the
+// read (a stub still waiting for its record).
+const OdDgElementStub* ownerOfStub(const OdDgElementStub& stub, const OdDgElement* element)
+{
+  if (element && !element->storedOwnerId().isNull())
+    return element->storedOwnerId().stub();
+  return stub.owner;
+}
+
+// The model found up the owners from `owner` (a component's owner is its
+// complex header, whose owner is the model); the null id for non-model
+// elements and for owner chains deeper than any file nests.
+OdDgElementId modelFromOwner(const OdDgElementStub* owner)
+{
+  for (int depth = 0; owner && depth <= OdDgComplexTree::kMaxDepth; ++depth)
   {
-    const OdDgElementStub* owner = stub->owner;
-    if (const OdDgElement* element = dynamic_cast<const OdDgElement*>(stub->object.get()))
-      if (!element->storedOwnerId().isNull())
-        owner = element->storedOwnerId().stub();
-    if (!owner)
-      return OdDgElementId();
-    if (dynamic_cast<OdDgModel*>(owner->object.get()))
+    if (isModel(owner->object.get()))
       return OdDgElementId(const_cast<OdDgElementStub*>(owner));
-    stub = owner;
+    owner = ownerOfStub(*owner, dynamic_cast<const OdDgElement*>(owner->object.get()));
   }
   return OdDgElementId();
+}
+
+// The model a loaded element (`element`, the object of `stub`) belongs to.
+OdDgElementId modelOfStub(const OdDgElementStub& stub, const OdDgElement* element)
+{
+  return modelFromOwner(ownerOfStub(stub, element));
 }
 
 // The part of finishing a loaded element that needs no other element
@@ -1376,10 +1393,10 @@ void OdDgDatabase::recordFinished(OdDgElementStub& stub)
   if (!element || !element->finishWhenRestored())
     return;
   // The steps of the finishing pass, in its order, for this one element.
-  if (dynamic_cast<OdDgModel*>(element))
+  if (isModel(element))
     element->setLevelFromModel(true, false, nullptr);
   else
-    finishInWorker(element, modelOfStub(&stub));
+    finishInWorker(element, modelOfStub(stub, element));
   if (!element->canInitInThread())
     element->afterLoad();
 }
@@ -1423,19 +1440,28 @@ void OdDgDatabase::initElementsAfterLoad(bool threaded, bool partial)
   // The walk leaves out what the read added for the database itself:
   // nothing of it comes from the file, and looking its level up would load
   // what a partial read left waiting.
+  // Runs of elements share their owner (a model's elements follow one
+  // another): the model is looked up once per run.
+  const OdDgElementStub* lastOwner = nullptr;
+  OdDgElementId lastModel;
   forEachStub([&](OdDgElementStub& stub) {
     if (stub.hasFlag(OdDgStubFlags::kRestorePending))
       return;
     OdDgElement* element = dynamic_cast<OdDgElement*>(stub.object.get());
     if (!element)
       return;
-    if (dynamic_cast<OdDgModel*>(element))
+    if (isModel(element))
     {
       models.push_back(&stub);
       return;
     }
-    const OdDgElementId model = modelOfStub(&stub);
-    (model.isNull() ? nonModel : modelElements).add(&stub, model);
+    const OdDgElementStub* owner = ownerOfStub(stub, element);
+    if (owner != lastOwner)
+    {
+      lastOwner = owner;
+      lastModel = modelFromOwner(owner);
+    }
+    (lastModel.isNull() ? nonModel : modelElements).add(&stub, lastModel);
   });
   // What the walk left waiting is finished when it loads.
   if (partial && m_controller.get())
@@ -2073,7 +2099,7 @@ void OdDgDatabase::addDefaultElements()
     stampStoredHandle(*table);
     // Nothing of it comes from the file (see noteOwnStubs).
     if (m_loading && table->elementId().stub())
-      m_ownStubs.insert(table->elementId().stub());
+      table->elementId().stub()->setFlag(OdDgStubFlags::kDatabaseOwn);
     // The read file had no level filter table: the standard one answers
     // for it, and a save writes it only once it is changed.
     if (m_loading && which == kDgLevelFilterTable)

@@ -1629,8 +1629,8 @@ private:
   // Line codes 1, 4 and 6, in this order; kept here, in no table or list
   // that is saved.
   OdDgElementPtr m_builtInLineStyles[3];
-  // The stubs of what the last read added for the database itself.
-  std::unordered_set<const OdDgElementStub*> m_ownStubs;
+  // Marks what the last read added for the database itself
+  // (OdDgStubFlags::kDatabaseOwn).
   void noteOwnStubs();
   OdDgElementId idOfDefault(int i) const
   {

@@ -35,6 +35,10 @@ constexpr OdUInt32 kRedirectTarget = 0x20000;
 constexpr OdUInt32 kExtensionKinds = 0x7F0000;
 // The one extension value present is the extension word itself.
 constexpr OdUInt32 kInlineExtension = 0x800000;
+// An object a read added for the database itself (a default element, the
+// model table, a table made because the file had none, a record a table
+// keeps resident): no file holds it, and the stub walk passes it over.
+constexpr OdUInt32 kDatabaseOwn = 0x1000000;
 // No usable element: its record failed, its object is no element, or the
 // stub was invalidated. Counts as erased, and an unerase leaves it.
 constexpr OdUInt32 kNoElement = 0x10000000;
