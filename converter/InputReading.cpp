@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdlib>
 #include <iostream>
-#include <malloc.h>
 
 #include "AppAuditInfo.h"
 #include "CommonRoutines.h"
@@ -336,11 +335,10 @@ int CDrawingConverter::readDgnInput(const OdString& path)
     const OdString shxFolder = TD_DGN_IMPORT::makeShxFontFolder(m_fontPath);
     if (!shxFolder.isEmpty())
       hostServices().addFontPath(shxFolder);
+    // No trim of the heap after the import: the run's peak comes while the
+    // DGN database and the drawing live side by side, and the drawing's
+    // output takes the freed memory again.
     const int result = importer->import();
-    // The DGN database went with the import: its memory goes back to the
-    // system, also what the loading threads' own heaps held, rather than
-    // staying reserved beside the drawing and its output.
-    malloc_trim(0);
     traceInt("*** DGN Import Result", result);
     const ImportVerdict verdict = judgeDgnImport(result);
     if (!verdict.success)
