@@ -15,6 +15,7 @@
 #include "text/DgTextEnvironmentCache.h"
 #include "OdRxObjectImpl.h"
 #include "geometry/DgLinearElements.h"
+#include "record/DgRecordView.h"
 #include "tables/DgTables.h"
 #include "text/DgTextTableClasses.h"
 
@@ -292,6 +293,12 @@ TEST_F(ElementNotification, TheTextTablesKnowAnEntryAddedToTheirTables)
        },
        [](const OdDgTextTables& t, const OdString& name) { return t.styles.getAt(name) != nullptr; }},
   };
+  // Held open, the tables are not closed by the additions: the cache must
+  // hear of the new entry itself.
+  const OdDgElementPtr fontTable = db->getFontTable(kDgOpenForWrite);
+  const OdDgElementPtr styleTable = db->getTextStyleTable(kDgOpenForWrite);
+  ASSERT_FALSE(fontTable.isNull());
+  ASSERT_FALSE(styleTable.isNull());
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
@@ -304,6 +311,91 @@ TEST_F(ElementNotification, TheTextTablesKnowAnEntryAddedToTheirTables)
     ASSERT_TRUE(after);
     EXPECT_NE(after, before);
     EXPECT_TRUE(c.knows(*after, name));
+  }
+}
+
+namespace
+{
+// Remembers which elements the database announced as added.
+class AppendedReactor : public OdDgDatabaseReactor
+{
+public:
+  std::vector<const OdDgElement*> appended;
+  void elementAppended(const OdDgDatabase*, const OdDgElement* e) override { appended.push_back(e); }
+  void addRef() override {}
+  void release() override {}
+};
+} // namespace
+
+// An element that joins with a record of its own has its new handle
+// written into that record. Its owner held open for write, no close of the
+// owner tells anyone of it: the addition itself must.
+TEST_F(ElementNotification, AnElementStampedWithItsHandleIsAnnouncedWhileItsOwnerStaysOpen)
+{
+  struct Case
+  {
+    const char* what;
+    std::function<OdDgElementPtr()> owner;
+    std::function<OdDgElementPtr()> make;
+    std::function<void(OdDgElement& owner, OdDgElement& element)> add;
+  };
+  const Case cases[] = {
+      {"line in a model", [&] { return db->getDefaultModelId().openObject(kDgForWrite); },
+       [] {
+         OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
+         line->setStartPoint(OdGePoint2d(0, 0));
+         line->setEndPoint(OdGePoint2d(3, 4));
+         return OdDgElementPtr(line.get());
+       },
+       [](OdDgElement& owner, OdDgElement& e) { OdDgModel::cast(&owner)->addElement(&e); }},
+      {"font entry", [&] { return OdDgElementPtr(db->getFontTable(kDgOpenForWrite).get()); },
+       [] {
+         OdDgFontTableRecordPtr font = OdDgFontTableRecord::createObject();
+         font->setName(OdString("Stamped font"));
+         font->setType(1);
+         return OdDgElementPtr(font.get());
+       },
+       [](OdDgElement& owner, OdDgElement& e) {
+         OdDgFontTable::cast(&owner)->add(OdDgFontTableRecord::cast(&e).get());
+       }},
+      {"text style entry", [&] { return OdDgElementPtr(db->getTextStyleTable(kDgOpenForWrite).get()); },
+       [] {
+         OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::createObject();
+         style->setName(OdString("Stamped style"));
+         return OdDgElementPtr(style.get());
+       },
+       [](OdDgElement& owner, OdDgElement& e) {
+         OdDgTextStyleTable::cast(&owner)->add(OdDgTextStyleTableRecord::cast(&e).get());
+       }},
+  };
+  AppendedReactor heard;
+  struct Listening
+  {
+    OdDgDatabase& db;
+    OdDgDatabaseReactor& reactor;
+    Listening(OdDgDatabase& d, OdDgDatabaseReactor& r) : db(d), reactor(r) { db.addReactor(&reactor); }
+    ~Listening() { db.removeReactor(&reactor); }
+  } listening{*db, heard};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    heard.appended.clear();
+    OdDgElementPtr owner = c.owner();
+    ASSERT_FALSE(owner.isNull());
+    OdDgElementPtr element = c.make();
+    ASSERT_FALSE(element.isNull());
+    // A record made before joining: the one whose handle is written then.
+    ASSERT_GE(element->recordBytes().size(), static_cast<std::size_t>(OdDgRecord::kHeaderSize));
+    c.add(*owner, *element);
+    const OdUInt64 handle = element->elementId().getHandle();
+    ASSERT_NE(handle, 0u);
+    EXPECT_EQ(OdDgRecordView(element->recordBytes()).elementId(), handle);
+    EXPECT_EQ(element->getHeaderElementId(), handle);
+    EXPECT_EQ(heard.appended, std::vector<const OdDgElement*>{element.get()});
+    // Closing the element and its owner later tells nobody a second time.
+    element.release();
+    owner.release();
+    EXPECT_EQ(heard.appended.size(), 1u);
   }
 }
 

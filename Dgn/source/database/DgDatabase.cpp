@@ -817,29 +817,13 @@ void OdDgDatabase::assignPendingHandles()
 void OdDgDatabase::stampStoredHandle(OdDgElement& element)
 {
   // The stored record names its element by handle: a new element, or one
-  // whose handle was taken, must say the handle it now has.
-  // Linkages changed since the record was read go with it.
-  const OdUInt64 handle = element.elementId().getHandle();
-  OdDgByteArray bytes;
-  if (!element.recordBytes().empty())
-    element.writeRecord(bytes);
-  if (bytes.size() < OdDgRecord::kHeaderSize ||
-      (element.header().elementId == handle && OdDgRecordView(bytes).elementId() == handle))
-    return;
-  OdDgRecordEditor(bytes).setElementId(handle);
-  OdDgRecordKey key;
-  key.read(bytes.data(), bytes.size(), element.recordSubType());
-  // A poles component has no display block whose property word could say
-  // its dimension: a new handle leaves it the form its class gave it.
-  if (key.header.type == 21 && !OdDgRecordView(bytes).hasDisplayBlock())
-    key.threeD = element.is3d();
-  const OdDgByteArray xattr = element.xAttributeSet();
-  const std::vector<OdDgElementId> children = element.childIds();
-  element.rereadOwnRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
-  element.setXAttributeSet(xattr);
-  if (element.childIds().empty())
-    for (const OdDgElementId& child : children)
-      element.appendChildId(child);
+  // whose handle was taken, must say the handle it now has. Only the
+  // handle's bytes change, so the element is not read back from its
+  // record: it stays new and open as it joins (whoever follows the
+  // database hears of it), and what it was given and not yet written into
+  // its record (changed linkages, fields kept beside it) goes with it when
+  // it is written.
+  element.stampHandle(element.elementId().getHandle());
 }
 
 OdDgElementId OdDgDatabase::addElement(OdDgElement* element, OdUInt64 handle, const OdDgElementId& ownerId)

@@ -344,6 +344,32 @@ void OdDgElement::rereadOwnRecord(const OdDgRecordKey& key, const OdUInt8* recor
   m_fromFile = fromFile;
 }
 
+bool OdDgElement::stampHandle(OdUInt64 handle)
+{
+  if (m_record.size() < OdDgRecord::kHeaderSize)
+    return false;
+  // The record of an element in a database holds its linkages as they
+  // are: those given since the record was made (a changed thickness among
+  // them) go into it now, as they go into any record written.
+  if (isThicknessLinkageStale())
+  {
+    putThicknessLinkage(m_linkages);
+    m_thicknessChanged = false;
+    m_linkagesChanged = true;
+  }
+  if (m_linkagesChanged)
+  {
+    OdDgByteArray record;
+    OdDgElement::writeRecord(record);
+    m_record.swap(record);
+    m_disp.wordsToFollow = m_header.wordsToFollow = OdDgRecordView(m_record).wordsToFollow();
+    m_linkagesChanged = false;
+  }
+  OdDgRecordEditor(m_record).setElementId(handle);
+  m_disp.handle = m_header.elementId = handle;
+  return true;
+}
+
 void OdDgElement::prepareHeadForWrite(OdDgByteArray& record) const
 {
   if (record.size() < OdDgRecord::kHeaderSize)

@@ -1209,6 +1209,13 @@ public:
   // came from a file: an element made here that a database renumbers on
   // joining it is still stored as one made here, with its head prepared.
   void rereadOwnRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size);
+  // Writes `handle` into the element header and the stored record in
+  // place, with the linkages changed since the record was made: the
+  // element is not read again, so it stays what it was (new, open,
+  // changed) and its fields and range stay as they are, none of them lying
+  // in those bytes. False (and nothing written) for an element without a
+  // record yet, whose head takes its handle when it is first written.
+  bool stampHandle(OdUInt64 handle);
   const OdDgByteArray& recordBytes() const { return m_record; }
   // Overwrites `size` bytes of the record at `offset`; false (and nothing
   // changed) when they do not lie inside the record's own fields.
