@@ -570,16 +570,19 @@ TEST_F(DgRegionRecalc, TheGraphicsSystemHearsOfARecalculatedRegion)
   ASSERT_TRUE(r->recalculate());
   EXPECT_EQ(noticesOf(*model, r.get()), 1u);
   // A boundary that changes tells it again: once from the reactor, once
-  // from the recalculation it starts.
+  // from the recalculation it starts, and once more from the area that
+  // recalculation rebuilds, whose armed reactor hears it close as changed
+  // (the recalculation that notice asks for is refused, as one already
+  // runs).
   OdSmartPtr<OdDgLine3d> edge = OdDgLine3d::cast(rect[1].openObject().get());
   edge->notifyOnClose();
   edge->setGraphicsChangedFlag(true);
   edge->setModified(true);
   edge->notifyOnClose();
-  EXPECT_EQ(noticesOf(*model, r.get()), 3u);
+  EXPECT_EQ(noticesOf(*model, r.get()), 4u);
   // Without a model behind the node nobody is told, and nothing fails.
   node->owner = nullptr;
   ASSERT_TRUE(r->recalculate());
-  EXPECT_EQ(noticesOf(*model, r.get()), 3u);
+  EXPECT_EQ(noticesOf(*model, r.get()), 4u);
   r->setGsNode(nullptr);
 }
