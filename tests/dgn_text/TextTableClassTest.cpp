@@ -349,6 +349,56 @@ TEST_F(TextTableClass, AFontEntryKeepsItsLinkageTextUnderKey41)
   EXPECT_TRUE(tt->getLinkageText().isEmpty());
 }
 
+// The name, number and related number a font entry answers follow its
+// record through every way the record can change: a change of its own,
+// a record read over it, another entry's record taken, and none of them
+// through the fields handed out to be changed.
+TEST_F(TextTableClass, AFontEntryAnswersTheFieldsOfTheRecordItHoldsNow)
+{
+  OdDgFontTableRecordPtr entry = relatedFont("first", 7);
+  entry->setOpenMode(kDgForWrite);
+  ASSERT_EQ(eOk, codeOf([&] { entry->setEntryId(600); }));
+  EXPECT_EQ(OdString(L"first"), entry->getName());
+  EXPECT_EQ(600u, entry->getNumber());
+  EXPECT_EQ(7u, entry->getRelatedFontNumber());
+  entry->setName(OdString("renamed"));
+  EXPECT_EQ(OdString(L"renamed"), entry->getName());
+  EXPECT_EQ(600u, entry->getNumber());
+
+  // Fields handed out are the caller's: changing them changes no entry.
+  CDGFontPtr handed = entry->fields();
+  handed->setName(OdString("elsewhere"));
+  handed->setNumber(1);
+  EXPECT_EQ(OdString(L"renamed"), entry->getName());
+  EXPECT_EQ(600u, entry->getNumber());
+
+  // Another record read over the entry.
+  const OdDgFontTableRecordPtr second = relatedFont("second", 9);
+  second->setOpenMode(kDgForWrite);
+  second->setEntryId(700);
+  OdDgByteArray record;
+  second->writeRecord(record);
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), 0);
+  entry->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  EXPECT_EQ(OdString(L"second"), entry->getName());
+  EXPECT_EQ(700u, entry->getNumber());
+  EXPECT_EQ(9u, entry->getRelatedFontNumber());
+
+  // Another entry's record taken.
+  OdDgFontTableRecordPtr third = relatedFont("third", 11);
+  third->setOpenMode(kDgForWrite);
+  third->setEntryId(800);
+  entry->copyRecordFrom(*third);
+  EXPECT_EQ(OdString(L"third"), entry->getName());
+  EXPECT_EQ(800u, entry->getNumber());
+  EXPECT_EQ(11u, entry->getRelatedFontNumber());
+  // The one taken from goes on answering its own.
+  third->setName(OdString("third renamed"));
+  EXPECT_EQ(OdString(L"third"), entry->getName());
+  EXPECT_EQ(OdString(L"third renamed"), third->getName());
+}
+
 TEST_F(TextTableClass, LookupsSupplyTemporaryResourceFontsAndFallBack)
 {
   odDgInitRscFontClass();

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <string>
 
 #include "rsc/DgRscFontMap.h"
 #include "OdError.h"
@@ -30,12 +31,15 @@ void CDGFont::readFields(OdByteReader& in)
   m_number = in.readU32();
   const OdUInt16 bytes = in.readU16();
   in.requireCount(bytes, 1);
-  OdString name;
+  // Zero units are passed over, as a text takes no zero character.
+  std::wstring name;
+  name.reserve(bytes / 2);
   for (unsigned i = 0; i + 1 < bytes; i += 2)
-    name += OdChar(in.readU16());
+    if (const OdChar c = OdChar(in.readU16()))
+      name.push_back(c);
   if (bytes & 1)
     in.skip(1);
-  m_name = name;
+  m_name = OdString(std::move(name));
   setTypeFromNumber();
 }
 

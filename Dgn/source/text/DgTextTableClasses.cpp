@@ -773,9 +773,10 @@ constexpr OdUInt32 kFontLinkageTextKey = 41;
 OdDgFontTableRecordPtr temporaryRscFont(OdUInt32 number, const OdString& name, OdDgDatabase* db)
 {
   OdDgFontTableRecordPtr temporary = OdDgFontTableRecord::createObject();
-  temporary->setEntryId(number);
+  // Made for every text of a missing font: number and name are written in
+  // one change, in no table, so no index hears of the name.
+  temporary->setNumberAndName(number, name);
   temporary->setType(CDGFont::kFontTypeRsc);
-  temporary->setName(name);
   temporary->setRecordDatabase(db);
   return temporary;
 }
@@ -862,7 +863,10 @@ OdDgFontTableRecord::OdDgFontTableRecord()
   initNewRecord(95, 2, false);
   m_disp.flags = static_cast<OdUInt16>(m_disp.flags | kNewEntryFlags);
   m_header.flags = m_disp.flags;
+  m_read = readFont(*this);
 }
+
+OdDgFontTableRecord::~OdDgFontTableRecord() = default;
 
 CDGFontPtr OdDgFontTableRecord::fields() const
 {
@@ -885,7 +889,7 @@ template <class F> void OdDgFontTableRecord::change(F f)
 
 OdString OdDgFontTableRecord::getName() const
 {
-  return readFont(*this)->getName();
+  return m_read->getName();
 }
 
 void OdDgFontTableRecord::subSetName(const OdString& name)
@@ -898,9 +902,17 @@ void OdDgFontTableRecord::setEntryId(OdUInt32 id)
   change([&](CDGFont& f) { f.setNumber(id); });
 }
 
+void OdDgFontTableRecord::setNumberAndName(OdUInt32 number, const OdString& name)
+{
+  change([&](CDGFont& f) {
+    f.setNumber(number);
+    f.setName(name);
+  });
+}
+
 OdUInt32 OdDgFontTableRecord::getNumber() const
 {
-  return readFont(*this)->getNumber();
+  return m_read->getNumber();
 }
 
 OdUInt32 OdDgFontTableRecord::getType() const
@@ -911,14 +923,16 @@ OdUInt32 OdDgFontTableRecord::getType() const
 void OdDgFontTableRecord::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
 {
   OdDgTableRecord::readRecord(key, record, size);
-  m_type = readFont(*this)->getType();
+  m_read = readFont(*this);
+  m_type = m_read->getType();
 }
 
 void OdDgFontTableRecord::copyRecordFrom(const OdDgElement& other)
 {
   OdDgTableRecord::copyRecordFrom(other);
   const OdDgFontTableRecord* font = dynamic_cast<const OdDgFontTableRecord*>(&other);
-  m_type = font ? font->m_type : readFont(*this)->getType();
+  m_read = readFont(*this);
+  m_type = font ? font->m_type : m_read->getType();
 }
 
 void OdDgFontTableRecord::setType(OdUInt32 type)
@@ -942,7 +956,7 @@ void OdDgFontTableRecord::setLinkageText(const OdString& text)
 
 OdUInt32 OdDgFontTableRecord::getRelatedFontNumber() const
 {
-  return readFont(*this)->getRelatedFontNumber();
+  return m_read->getRelatedFontNumber();
 }
 
 void OdDgFontTableRecord::collectReferences(OdDgFiler* filer) const

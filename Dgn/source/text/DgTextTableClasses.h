@@ -311,11 +311,15 @@ class OdDgFontTableRecord : public OdDgTableRecord
 
 public:
   OdDgFontTableRecord();
+  ~OdDgFontTableRecord() override;
 
   OdString getName() const override;
   OdUInt32 getEntryId() const override { return getNumber(); }
   void setEntryId(OdUInt32 id) override;
   OdUInt32 getNumber() const;
+  // Both fields at once, for an entry that is in no table yet: its name is
+  // in no index to follow.
+  void setNumberAndName(OdUInt32 number, const OdString& name);
   // The type set on the object; an entry read from a file takes the type
   // its number gave when it was read, a new one 0 until its type is set.
   OdUInt32 getType() const;
@@ -352,6 +356,12 @@ private:
   template <class F> void change(F f);
   OdDgDatabase* m_database = nullptr;
   OdUInt32 m_type = 0;
+  // The fields as the record bytes were last read or taken: every text
+  // asks its font's name and number, and parsing the record each time
+  // cost more than the drawing of the text. Only reading or taking a
+  // record changes the bytes of the fields, and both read them again.
+  // Never handed out: fields() gives a copy to change.
+  OdSmartPtr<CDGFont> m_read;
 };
 typedef OdSmartPtr<OdDgFontTableRecord> OdDgFontTableRecordPtr;
 
