@@ -1080,3 +1080,31 @@ TEST(TextRecordRead, StorableFieldsAgreeWithTheirBytes)
   EXPECT_GT(storable, 0);
   EXPECT_GT(refused, 0);
 }
+
+// A text found storable when it was set is checked again under the code
+// page its block names afterwards: an accented text of one byte a
+// character in Windows Latin takes two in UTF-8, and the wide form of a
+// long one outgrows the record.
+TEST(TextRecordRead, StorableFieldsFollowTheCodePageTheBlockNamesAfterTheText)
+{
+  const OdString accented(std::wstring(40000, L'\x00E9').c_str());
+  for (bool keepPage : {true, false})
+  {
+    OdDgTextRecord r = OdDgTextRecord::newRecord(false);
+    r.setFontEntryId(1);
+    CDGTextParams block = r.textPropertyBlock();
+    block.codePageFlag = 1;
+    block.codePage = 1252;
+    ASSERT_EQ(eOk, r.setTextPropertyBlock(block));
+    ASSERT_EQ(eOk, r.setText(accented));
+    EXPECT_TRUE(r.canStoreFields());
+    if (!keepPage)
+    {
+      block.codePageFlag = 0;
+      ASSERT_EQ(eOk, r.setTextPropertyBlock(block));
+    }
+    const bool bytes = !r.toBytes().empty();
+    EXPECT_EQ(keepPage, bytes);
+    EXPECT_EQ(bytes, r.canStoreFields()) << "page kept: " << keepPage;
+  }
+}

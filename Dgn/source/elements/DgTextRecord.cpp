@@ -43,7 +43,7 @@ bool OdDgTextRecord::read(const OdDgElement& element)
     // fields.
     OdFlatMemStreamPtr stream = OdFlatMemStream::create(bytes.data(), end, kFieldsAt);
     OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), nullptr);
-    f.readFields(*filer);
+    f.readStoredFields(*filer);
     // What follows the fields up to the linkages stays as it was.
     const std::size_t at = static_cast<std::size_t>(filer->tell());
     f.m_pad.insert(f.m_pad.end(), bytes.data() + at, bytes.data() + end);
@@ -68,11 +68,17 @@ bool OdDgTextRecord::read(const OdDgElement& element)
   f.readLinkages(element);
   // The code page may come from the attribute linkage: decode after it.
   f.m_text = odDgDecodeStoredText(f.m_textBytes.data(), f.m_textBytes.size(), f.m_fontId, f.getTextCodePage());
-  *this = f;
+  *this = std::move(f);
   return true;
 }
 
 void OdDgTextRecord::readFields(OdDgFiler& filer)
+{
+  readStoredFields(filer);
+  m_text = odDgDecodeStoredText(m_textBytes.data(), m_textBytes.size(), m_fontId, getTextCodePage(), &m_bigFont);
+}
+
+void OdDgTextRecord::readStoredFields(OdDgFiler& filer)
 {
   // An unchanged text writes back the very bytes it was read from: its
   // doubles are taken as stored, negative zeros and non-numbers included.
@@ -124,7 +130,7 @@ void OdDgTextRecord::readFields(OdDgFiler& filer)
   // The word padding; a stream that ends on the odd byte has none to skip.
   if (filer.tell() % 2 && filer.tell() < filer.length())
     m_pad.push_back(static_cast<OdUInt8>(filer.readInt8()));
-  m_text = odDgDecodeStoredText(m_textBytes.data(), m_textBytes.size(), m_fontId, getTextCodePage(), &m_bigFont);
+  m_storable = Storable();
 }
 
 void OdDgTextRecord::writeFields(OdDgFiler& filer)
@@ -168,7 +174,7 @@ void OdDgTextRecord::writeFields(OdDgFiler& filer)
 
 bool OdDgTextRecord::canStoreFields() const
 {
-  if (storedBytesHold())
+  if (storedBytesHold() || m_storable.holds(*this))
     return true;
   std::vector<OdUInt8> text;
   return odDgEncodeStoredText(m_text, m_fontId, getTextCodePage(), text, &m_bigFont) == eOk;
@@ -244,16 +250,19 @@ OdResult OdDgTextRecord::setText(const OdString& text)
   if (odDgEncodeStoredText(text, m_fontId, getTextCodePage(), bytes, &m_bigFont) != eOk)
     return eInvalidInput;
   // The same string again leaves the bytes it was read from.
-  if (storedBytesHold() && text == m_text)
-    return eOk;
-  m_text = text;
-  m_textSet = true;
+  if (!(storedBytesHold() && text == m_text))
+  {
+    m_text = text;
+    m_textSet = true;
+  }
+  m_storable = Storable{true, m_fontId, getTextCodePage()};
   return eOk;
 }
 
 void OdDgTextRecord::setBigFontMapping(const OdDgBigFontMapping& mapping)
 {
   m_bigFont = mapping;
+  m_storable = Storable();
   if (!m_textSet && readForm() == OdDgStoredTextForm::kMappedWide)
     m_text = odDgDecodeStoredText(m_textBytes.data(), m_textBytes.size(), m_fontId, getTextCodePage(), &m_bigFont);
 }

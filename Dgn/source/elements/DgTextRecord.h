@@ -313,6 +313,24 @@ public:
 
 private:
   bool storedBytesHold() const { return !m_textSet && m_bytesRead && m_fontId == m_bytesFont; }
+  // The stored fields without decoding the text: read() decodes it once,
+  // after the linkages that may name its code page.
+  void readStoredFields(OdDgFiler& filer);
+
+  // The text as last set was found storable under this font and page:
+  // the setters of a gathered change each check the fields, and encoding
+  // the same text again for every one of them gave the same answer. A big
+  // font mapping taken or a text read again forgets it.
+  struct Storable
+  {
+    bool known = false;
+    OdUInt32 font = 0;
+    OdCodePageId codePage = CP_UNDEFINED;
+    bool holds(const OdDgTextRecord& r) const
+    {
+      return known && font == r.m_fontId && codePage == r.getTextCodePage();
+    }
+  };
 
   // What the record keeps in linkages of their own, as they are written.
   OdDgTextLinkageValues linkageValues() const;
@@ -337,6 +355,7 @@ private:
   bool m_textSet = false;
   OdDgBigFontMapping m_bigFont;
   OdCodePageId m_fontCodePage = CP_UNDEFINED;
+  Storable m_storable;
   std::vector<OdUInt8> m_pad;
   std::size_t m_storedFieldCount = 0;
   double m_annotationScale = 1.0;

@@ -1,5 +1,6 @@
 #include "elements/DgTextStoredText.h"
 
+#include <algorithm>
 #include <string>
 
 #include "record/DgRecordBytes.h"
@@ -14,6 +15,7 @@ OdString fromUnits(const OdUInt8* b, std::size_t size)
   // Units from byte 2 on; an odd last byte belongs to no unit.
   std::wstring text;
   const std::size_t units = size >= 2 ? (size - 2) / 2 : 0;
+  text.reserve(units);
   const OdByteReader r(b, size);
   for (std::size_t i = 0; i < units; ++i)
   {
@@ -29,7 +31,7 @@ OdString fromUnits(const OdUInt8* b, std::size_t size)
     }
     text.push_back(static_cast<wchar_t>(u));
   }
-  return OdString(text.c_str());
+  return OdString(std::move(text));
 }
 
 void putUnits(const OdString& text, std::vector<OdUInt8>& out)
@@ -80,17 +82,14 @@ OdString odDgDecodeStoredText(const OdUInt8* b, std::size_t size, OdUInt32 fontN
   {
     const std::size_t n = upToZero(b, size);
     if (fontNumber > 255)
-      return OdString(odMultiByteToWide(reinterpret_cast<const char*>(b), n, codePage).c_str());
+      return OdString(odMultiByteToWide(reinterpret_cast<const char*>(b), n, codePage));
     // Resource fonts index their glyphs by the byte itself.
-    std::wstring text;
-    for (std::size_t i = 0; i < n; ++i)
-      text.push_back(static_cast<wchar_t>(b[i]));
-    return OdString(text.c_str());
+    return OdString(std::wstring(b, b + n));
   }
   case OdDgStoredTextForm::kMarked8Bit:
   {
     const std::size_t n = upToZero(b + 4, size - 4);
-    return OdString(odMultiByteToWide(reinterpret_cast<const char*>(b + 4), n, codePage).c_str());
+    return OdString(odMultiByteToWide(reinterpret_cast<const char*>(b + 4), n, codePage));
   }
   case OdDgStoredTextForm::kMappedWide:
     if (bigFont && bigFont->applies())
@@ -112,8 +111,12 @@ bool tryPlain(const OdString& text, OdUInt32 font, OdCodePageId cp, std::vector<
   const std::string narrow = odWideToMultiByte(text.c_str(), length, cp);
   const OdUInt8* b = reinterpret_cast<const OdUInt8*>(narrow.data());
   if (narrow.size() != length || narrow.find('\0') != std::string::npos ||
-      odDgStoredTextForm(b, narrow.size()) != OdDgStoredTextForm::kPlain8Bit ||
-      odDgDecodeStoredText(b, narrow.size(), font, cp) != text)
+      odDgStoredTextForm(b, narrow.size()) != OdDgStoredTextForm::kPlain8Bit)
+    return false;
+  // Resource fonts read each byte as its character: the bytes come back
+  // unchanged when they are the characters, with no text decoded to say so.
+  if (font <= 255 ? !std::equal(b, b + length, text.c_str(), [](OdUInt8 c, OdChar w) { return OdChar(c) == w; })
+                  : odDgDecodeStoredText(b, narrow.size(), font, cp) != text)
     return false;
   bytes.assign(narrow.begin(), narrow.end());
   return true;
