@@ -226,6 +226,9 @@ void CDGAttribText::writeFields(OdDgLinkageBytes& out) const
 OdDgLinkageBytes CDGAttribText::writeLinkage()
 {
   OdDgLinkageBytes out(4, 0);
+  // Room for every field at once: the part is written each time a text is,
+  // and growing it field by field took several allocations a write.
+  out.reserve(256);
   writeFields(out);
   m_header.setPrimaryId(kPrimaryId);
   // Stored linkages of this id end on a multiple of 8 bytes.
