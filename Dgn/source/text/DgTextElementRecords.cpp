@@ -101,12 +101,18 @@ const OdDgTextRecord& OdDgTextElement::textRecord() const
     takeFontMappings(*this, *m_text, false);
     return *m_text;
   }
+  const OdDgByteArray& record = recordBytes();
+  const std::size_t end = OdDgRecordFields::fieldsEnd(*this);
+  const std::size_t at = std::min(end, OdDgTextRecord::kFieldsAt);
+  const auto from = record.begin() + static_cast<std::ptrdiff_t>(at);
+  const auto to = record.begin() + static_cast<std::ptrdiff_t>(end);
   if (m_textReadKept && m_textReadStamp == linkages().stamp() && m_textReadThreeD == is3d() &&
-      m_textReadFrom == recordBytes())
+      m_textReadType == int(recordType()) && std::equal(from, to, m_textReadFrom.begin(), m_textReadFrom.end()))
     return *m_text;
   freshFields(*this, m_text, m_textRead);
   takeFontMappings(*this, *m_text, false);
-  m_textReadFrom = recordBytes();
+  m_textReadFrom.assign(from, to);
+  m_textReadType = int(recordType());
   m_textReadStamp = linkages().stamp();
   m_textReadThreeD = is3d();
   m_textReadKept = true;

@@ -268,10 +268,15 @@ private:
   void takeLinkagesAsRead();
   mutable std::shared_ptr<OdDgTextRecord> m_text;
   mutable bool m_textRead = false;
-  // What the held fields were last read from (the record's bytes and the
-  // stamp of its linkages): a reader asking for one field after another
-  // gets them without the record being read again each time.
+  // What the held fields were last read from (the bytes of the record's
+  // own fields, its type and the stamp of its linkages): a reader asking
+  // for one field after another gets them without the record being read
+  // again each time. The rest of the head (colour, level, the handle
+  // stamped when stored) is not kept: the fields do not depend on it, and
+  // a copy of every text's whole record was a good part of a drawing's
+  // memory.
   mutable OdDgByteArray m_textReadFrom;
+  mutable int m_textReadType = -1;
   mutable OdUInt64 m_textReadStamp = 0;
   mutable bool m_textReadThreeD = false;
   mutable bool m_textReadKept = false;
