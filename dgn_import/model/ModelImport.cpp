@@ -45,9 +45,13 @@ bool nearZero(double v) { return !(v > 1e-10) && !(v < -1e-10); }
 // The element type of named group headers.
 constexpr int kNamedGroupType = 110;
 
-// Dropped elements between two hand-backs of their memory (a trim walks
-// every heap, so not after each one).
-constexpr OdUInt32 kDropsBetweenTrims = 50000;
+// Dropped elements between two hand-backs of their memory. A trim walks
+// every heap (about 12 ms on a drawing of 50 000 elements), so not after
+// each one; but the drawing's entities grow this thread's heap while the
+// dropped elements' memory stays in the workers' heaps until a trim, and
+// with too few trims the import's end, not the read, becomes the run's
+// peak (10 000 drops free about 17 MB there).
+constexpr OdUInt32 kDropsBetweenTrims = 10000;
 
 
 // The element's importer, as its class carries it; each element is
