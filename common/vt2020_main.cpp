@@ -70,7 +70,10 @@ void onSegmentationFault(int signalNumber)
 // and over, hand pages back to the system and fault them in again each
 // time. It keeps at most this much more resident at the top between two
 // trims, and the explicit trims after the reads still hand back all of it.
-constexpr int kHeapTopStep = 64 * 1024 * 1024;
+// Not more: what a V7 design file's reading frees at the top stays resident
+// up to this much while its elements are made, which is the run's peak, and
+// 16 MB saves nearly all the faults that 64 MB saves over the default.
+constexpr int kHeapTopStep = 16 * 1024 * 1024;
 
 void installCrashHandler()
 {
