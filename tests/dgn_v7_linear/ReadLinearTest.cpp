@@ -33,6 +33,9 @@ TEST(V7LinearRead, LinesAndLineStringsIn2dAnd3d)
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(line->getPoint(0).isEqualTo(OdGePoint3d(1, 2, z1)));
     EXPECT_TRUE(line->getPoint(1).isEqualTo(OdGePoint3d(-0.5, 0.7, z2)));
+    // A large file's records are all held at once: each keeps room for its
+    // own vertices only, not for a grow step more.
+    EXPECT_EQ(line->vertices().physicalLength(), 2u);
     const struct
     {
       OdUInt32 index;
@@ -45,6 +48,7 @@ TEST(V7LinearRead, LinesAndLineStringsIn2dAnd3d)
       ASSERT_NE(shape, nullptr);
       EXPECT_EQ(shape->getType(), s.type);
       EXPECT_EQ(shape->getNumPoints(), s.count);
+      EXPECT_EQ(shape->vertices().physicalLength(), static_cast<unsigned>(s.count));
     }
     EXPECT_TRUE(recordAt<CIsffShape>(*r.list, 1)->getPoint(2).isEqualTo(OdGePoint3d(1, 2, z1)));
     EXPECT_TRUE(recordAt<CIsffShape>(*r.list, 3)->getPoint(0).isEqualTo(OdGePoint3d(-0.5, 0.7, z2)));

@@ -63,7 +63,12 @@ void CIsffShape::setPoint(OdUInt32 index, const OdGePoint3d& point)
 
 void CIsffShape::setNumPoints(int count)
 {
-  m_vertices.resize(count < 0 ? 0u : static_cast<unsigned>(count), OdGePoint3d(0.0, 0.0, 0.0));
+  const unsigned n = count < 0 ? 0u : static_cast<unsigned>(count);
+  // Room for exactly the count: a list grown by its step of eight holds up
+  // to seven unused vertices, and a large file's records are all held at
+  // once.
+  m_vertices.reserve(n);
+  m_vertices.resize(n, OdGePoint3d(0.0, 0.0, 0.0));
 }
 
 CIsffLine::CIsffLine() { setNumPoints(2); }
@@ -167,7 +172,7 @@ CIsffInStream& readLine(CIsffInStream& in, CIsffLine* record)
 {
   in.readDisplayHeader(record);
   IsffPoint3dArray& v = record->vertices();
-  v.resize(2);
+  record->setNumPoints(2);
   v[0] = in.readPoint();
   v[1] = in.readPoint();
   addVertexDeltas(record->getAttributes(), v.asArrayPtr(), 2);
@@ -183,7 +188,7 @@ CIsffInStream& readLineString(CIsffInStream& in, CIsffShape* record)
   if (n <= 0)
     return in;
   in.requireCount(static_cast<OdUInt64>(n), vertexBytes(in));
-  v.resize(static_cast<unsigned>(n));
+  record->setNumPoints(n);
   // One pointer for the whole list: each indexed write would ask again
   // whether the array is shared.
   OdGePoint3d* points = v.asArrayPtr();
