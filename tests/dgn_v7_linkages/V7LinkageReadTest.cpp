@@ -53,6 +53,9 @@ TEST(V7LinkageSplit, EachKindGetsItsClassAndLength)
   {
     Split s(c.area);
     ASSERT_EQ(1u, s.size()) << c.name;
+    // Room for the one linkage only: a large file's records are all held
+    // at once.
+    EXPECT_EQ(1u, s.list.physicalLength()) << c.name;
     EXPECT_EQ(c.unknown, s.list[0]->isUnknown()) << c.name;
     EXPECT_EQ(c.database, s.list[0]->isDatabaseLinkage()) << c.name;
     EXPECT_EQ(c.length, s.list[0]->getLength()) << c.name;

@@ -196,6 +196,10 @@ CBaseAttrib* findLinkage(const CBaseAttribArray& list, OdUInt16 id)
 void addLinkage(CBaseAttribArray& list, CBaseAttrib* linkage)
 {
   std::unique_ptr<CBaseAttrib> owned(linkage);
+  // A record has one linkage or a few, and a large file's records are all
+  // held at once: the list grows by one place, not by its step of eight.
+  if (list.size() == list.physicalLength())
+    list.reserve(list.size() + 1);
   list.push_back(linkage);
   owned.release();
 }
