@@ -4,7 +4,11 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "database/DgRxEvent.h"
+#include "OdError.h"
+#include "OdRxDynamicLinker.h"
+#include "OdRxModule.h"
 #include "OdRxObjectImpl.h"
+#include "OdRxThreadPoolService.h"
 
 namespace
 {
@@ -38,6 +42,67 @@ TEST_F(MultithreadingMode, TheThreadPoolIsUsedOnlyWhenWantedAndMoreThanOneThread
     SCOPED_TRACE(c.threads);
     services->setNumThreads(OdDgHostAppServices::kLoading, c.threads);
     EXPECT_EQ(OdDgDatabase::loadThreadPool(db.get(), true), c.pool);
+  }
+}
+
+class NotAThreadPool : public OdRxModule
+{
+public:
+  void initApp() override {}
+  void uninitApp() override {}
+};
+
+// With no module of the pool's name a database loads on its own thread; a
+// module of that name that is no thread pool is a broken installation, and
+// the database's callers are told its code.
+TEST_F(MultithreadingMode, AMissingPoolLoadsOnOneThreadAModuleThatIsNoPoolIsAnError)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  services->setNumThreads(OdDgHostAppServices::kLoading, 4);
+  OdRxDynamicLinker* linker = odrxDynamicLinker();
+  struct Restore
+  {
+    ~Restore()
+    {
+      OdRxDynamicLinker* linker = odrxDynamicLinker();
+      while (linker->numLoads(OD_THREAD_POOL_SERVICE_NAME) > 0)
+        linker->unloadModule(OD_THREAD_POOL_SERVICE_NAME);
+      linker->registerStaticModule(OD_THREAD_POOL_SERVICE_NAME, &odrxCreateThreadPoolModule);
+    }
+  } restore;
+  struct Case
+  {
+    const char* what;
+    OdRxModuleCreator creator;
+    bool throws;
+  } cases[] = {{"no module", [](const OdString&) -> OdRxModule* { return nullptr; }, false},
+               {"no pool", &OdRxStaticModule<NotAThreadPool>::createModule, true}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    while (linker->numLoads(OD_THREAD_POOL_SERVICE_NAME) > 0)
+      linker->unloadModule(OD_THREAD_POOL_SERVICE_NAME);
+    linker->registerStaticModule(OD_THREAD_POOL_SERVICE_NAME, c.creator);
+    OdResult code = eOk;
+    bool namesClasses = false;
+    bool threaded = true;
+    try
+    {
+      threaded = OdDgDatabase::loadThreadPool(db.get(), true);
+    }
+    catch (const OdError_NotThatKindOfClass& e)
+    {
+      code = e.code();
+      namesClasses = true;
+    }
+    catch (const OdError& e)
+    {
+      code = e.code();
+    }
+    EXPECT_EQ(code, c.throws ? eNotThatKindOfClass : eOk);
+    EXPECT_FALSE(namesClasses);
+    if (!c.throws)
+      EXPECT_FALSE(threaded);
   }
 }
 

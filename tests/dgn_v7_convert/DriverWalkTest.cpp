@@ -510,6 +510,46 @@ TEST_F(V7Walk, WithoutThreadPoolTheWorkersWorkOnTheCallingThread)
   EXPECT_EQ(dump(convert(root, 4)), expected);
 }
 
+// A module of the pool's name that is no thread pool is a broken
+// installation, not a missing one: the walk stops and names the class it
+// found instead of converting on the calling thread.
+class NotAThreadPool : public OdRxModule
+{
+public:
+  void initApp() override {}
+  void uninitApp() override {}
+};
+
+TEST_F(V7Walk, AModuleOfThePoolsNameThatIsNoPoolStopsTheWalk)
+{
+  CIsffRecordsList root;
+  buildTree(root);
+  OdRxDynamicLinker* linker = odrxDynamicLinker();
+  while (linker->numLoads(OD_THREAD_POOL_SERVICE_NAME) > 0)
+    linker->unloadModule(OD_THREAD_POOL_SERVICE_NAME);
+  struct Restore
+  {
+    ~Restore()
+    {
+      OdRxDynamicLinker* linker = odrxDynamicLinker();
+      while (linker->numLoads(OD_THREAD_POOL_SERVICE_NAME) > 0)
+        linker->unloadModule(OD_THREAD_POOL_SERVICE_NAME);
+      linker->registerStaticModule(OD_THREAD_POOL_SERVICE_NAME, &odrxCreateThreadPoolModule);
+    }
+  } restore;
+  linker->registerStaticModule(OD_THREAD_POOL_SERVICE_NAME, &OdRxStaticModule<NotAThreadPool>::createModule);
+  try
+  {
+    convert(root, 4);
+    ADD_FAILURE() << "the walk ran without a thread pool";
+  }
+  catch (const OdError_NotThatKindOfClass& e)
+  {
+    EXPECT_EQ(e.code(), eNotThatKindOfClass);
+    EXPECT_EQ(e.toClass(), OdRxThreadPoolService::desc());
+  }
+}
+
 TEST_F(V7Walk, AnOwnerThatTakesNoComponentsGetsNone)
 {
   CIsffRecordsList root;

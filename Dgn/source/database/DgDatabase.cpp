@@ -26,6 +26,7 @@
 #include "storage/DgFileStamp.h"
 #include "storage/DgDatabaseHeaderData.h"
 #include "storage/Dgn8FileController.h"
+#include "storage/DgLoadingWorkers.h"
 #include "OdFlatMemStream.h"
 #include "OdAnsiString.h"
 #include "OdByteReader.h"
@@ -150,22 +151,18 @@ bool OdDgDatabase::loadThreadPool(OdDgDatabase* database, bool wanted)
 {
   if (!wanted)
     return false;
-  OdRxModulePtr module;
+  OdRxThreadPoolServicePtr pool;
   try
   {
-    module = odrxDynamicLinker()->loadModule(OD_THREAD_POOL_SERVICE_NAME, true);
+    pool = odDgLoadThreadPool();
   }
-  catch (const OdError&)
+  catch (const OdError_NotThatKindOfClass&)
   {
-    return false;
-  }
-  if (module.isNull())
-    return false;
-  // A module of that name that is no thread pool is a broken installation,
-  // not a missing one.
-  OdRxThreadPoolServicePtr pool = OdRxThreadPoolService::cast(module.get());
-  if (pool.isNull())
+    // The callers of a database's load are told the code alone.
     throw OdError(eNotThatKindOfClass);
+  }
+  if (pool.isNull())
+    return false;
   if (!database || !database->appServices())
     return false;
   int threads = database->appServices()->numThreads(OdDgHostAppServices::kLoading);

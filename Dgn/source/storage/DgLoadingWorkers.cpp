@@ -21,27 +21,7 @@ struct OdDgLoadingRun
   std::exception_ptr error;
 };
 
-namespace
-{
-struct LoadingQueue
-{
-  std::mutex mutex;
-  OdApcQueuePtr queue;
-  int size = 0;
-};
-
-LoadingQueue& loadingQueue()
-{
-  static LoadingQueue kept;
-  return kept;
-}
-
-// Set on a loading worker while it runs a load's work.
-thread_local bool t_onLoadingWorker = false;
-
-// The thread pool; null when the system has none. A module of its name that
-// is no thread pool is a broken installation, not a missing one.
-OdRxThreadPoolServicePtr threadPool()
+OdRxThreadPoolServicePtr odDgLoadThreadPool()
 {
   OdRxModulePtr module;
   try
@@ -61,6 +41,24 @@ OdRxThreadPoolServicePtr threadPool()
   return pool;
 }
 
+namespace
+{
+struct LoadingQueue
+{
+  std::mutex mutex;
+  OdApcQueuePtr queue;
+  int size = 0;
+};
+
+LoadingQueue& loadingQueue()
+{
+  static LoadingQueue kept;
+  return kept;
+}
+
+// Set on a loading worker while it runs a load's work.
+thread_local bool t_onLoadingWorker = false;
+
 // The kept queue and its thread count; a null queue when there is no pool.
 OdApcQueuePtr keptQueue(int& size)
 {
@@ -68,7 +66,7 @@ OdApcQueuePtr keptQueue(int& size)
   std::lock_guard<std::mutex> lock(kept.mutex);
   if (kept.queue.isNull())
   {
-    OdRxThreadPoolServicePtr pool = threadPool();
+    OdRxThreadPoolServicePtr pool = odDgLoadThreadPool();
     if (pool.isNull())
       return OdApcQueuePtr();
     kept.size = std::max(1, pool->numCPUs());

@@ -39,6 +39,11 @@ private:
   std::shared_ptr<OdDgLoadingRun> m_run;
 };
 
+// The thread pool of the "ThreadPool" module, loaded without a report; null
+// when the system has none. A module of that name that is no thread pool is
+// a broken installation, not a missing one: OdError_NotThatKindOfClass.
+OdRxThreadPoolServicePtr odDgLoadThreadPool();
+
 // Posts each entry of `posts` once (a worker listed n times runs n times)
 // and returns when all of them have run; the first error one of them threw
 // is raised again here. False, running nothing, when the system has no

@@ -12,8 +12,8 @@
 #include "OdError.h"
 #include "cells/DgSharedCellElements.h"
 #include "database/DgDatabase.h"
-#include "OdRxDynamicLinker.h"
 #include "OdRxThreadPoolService.h"
+#include "storage/DgLoadingWorkers.h"
 #include "v7io/IsffComplexity.h"
 #include "v7tov8/V7ConversionTable.h"
 #include "v7tov8/V7ToV8Converter.h"
@@ -253,20 +253,9 @@ bool OdDgDgnV7ToV8MtConversionContext::runOnThreadPool()
   // started and joined a new set of threads each time.
   if (m_queue.isNull())
   {
-    OdRxModulePtr module;
-    try
-    {
-      module = odrxDynamicLinker()->loadModule(OD_THREAD_POOL_SERVICE_NAME, true);
-    }
-    catch (const OdError&)
-    {
+    const OdRxThreadPoolServicePtr service = odDgLoadThreadPool();
+    if (service.isNull())
       return false;
-    }
-    if (module.isNull())
-      return false;
-    OdRxThreadPoolService* service = dynamic_cast<OdRxThreadPoolService*>(module.get());
-    if (!service)
-      throw OdError_NotThatKindOfClass(module->isA(), OdRxThreadPoolService::desc());
     m_queueThreads = m_threadCount > 0 ? m_threadCount : service->numCPUs();
     m_queue = service->newQueue(1, m_queueThreads, 1);
     if (m_queue.isNull())
