@@ -65,28 +65,40 @@ bool copyDisplayHeader(I_dgRecHeader* record, OdDgElement* element, bool deferRu
   // Symbology: style bits 0-2, weight bits 3-7, colour bits 8-15; the V7
   // style numbers are the V8 line style entry ids of the same value.
   // Every conversion passes here: the header is written once for all the
-  // fields.
-  const OdUInt16 symbology = disp->getSymbology();
-  const OdUInt16 properties = disp->getProperties();
+  // fields, by a change function that holds one reference to them (one
+  // that holds more takes a heap block of its own, for every element).
+  struct HeaderValues
+  {
+    OdDgGraphicsElement* graphic;
+    OdUInt16 symbology;
+    OdUInt16 properties;
+    OdUInt16 graphicGroup;
+    OdInt64 range[6];
+  };
   OdGePoint3d low, high;
   elemHeader->getRange(low, high);
   if (low.z > high.z)
     std::swap(low.z, high.z);
-  const OdInt64 range[6] = {truncated(low.x),          truncated(low.y),          truncated(low.z),
-                            truncated(high.x - low.x), truncated(high.y - low.y), truncated(high.z - low.z)};
-  graphic->changeHeaderFields([&] {
-    graphic->setColorIndex(static_cast<OdUInt32>(symbology >> 8), false);
-    graphic->setLineStyleEntryId(static_cast<OdInt32>(symbology & 7), false);
-    graphic->setLineWeight(static_cast<OdInt32>((symbology >> 3) & 31), false);
-    graphic->setGroupValue(disp->getGraphicGroup(), false);
-    graphic->setElementClass(properties & 15u, false);
+  const HeaderValues v{graphic,
+                       disp->getSymbology(),
+                       disp->getProperties(),
+                       disp->getGraphicGroup(),
+                       {truncated(low.x), truncated(low.y), truncated(low.z), truncated(high.x - low.x),
+                        truncated(high.y - low.y), truncated(high.z - low.z)}};
+  graphic->changeHeaderFields([&v] {
+    OdDgGraphicsElement* g = v.graphic;
+    g->setColorIndex(static_cast<OdUInt32>(v.symbology >> 8), false);
+    g->setLineStyleEntryId(static_cast<OdInt32>(v.symbology & 7), false);
+    g->setLineWeight(static_cast<OdInt32>((v.symbology >> 3) & 31), false);
+    g->setGroupValue(v.graphicGroup, false);
+    g->setElementClass(v.properties & 15u, false);
     // The upper property bits keep their places; bits 4-11 are the V7
     // file's own.
-    graphic->setPropertyBit12((properties & 0x1000) != 0);
-    graphic->setPropertyBit13((properties & 0x2000) != 0);
-    graphic->setPropertyBit14((properties & 0x4000) != 0);
-    graphic->setPropertyBit15((properties & 0x8000) != 0);
-    graphic->setRange(range, false);
+    g->setPropertyBit12((v.properties & 0x1000) != 0);
+    g->setPropertyBit13((v.properties & 0x2000) != 0);
+    g->setPropertyBit14((v.properties & 0x4000) != 0);
+    g->setPropertyBit15((v.properties & 0x8000) != 0);
+    g->setRange(v.range, false);
   });
 
   // A rule class is demoted after: demoting opens the owners.
