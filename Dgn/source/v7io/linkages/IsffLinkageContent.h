@@ -14,7 +14,7 @@ class IsffLinkageContent
 {
 public:
   IsffLinkageContent(const OdBinaryData& bytes, const CIsffInStream& in)
-    : m_reader(bytes.getPtr(), bytes.size()), m_3d(in.is3d()),
+    : m_bytes(&bytes), m_reader(bytes.getPtr(), bytes.size()), m_3d(in.is3d()),
       m_divisor(in.divisor())
   {
   }
@@ -33,10 +33,13 @@ public:
   void skip(std::size_t n) { m_reader.skip(n); }
   void requireCount(OdUInt64 count, std::size_t size) const { m_reader.requireCount(count, size); }
   std::size_t remaining() const { return m_reader.remaining(); }
+  // The whole content, its buffer shared rather than copied.
+  const OdBinaryData& bytes() const { return *m_bytes; }
   bool is3d() const { return m_3d; }
   double divisor() const { return m_divisor; }
 
 private:
+  const OdBinaryData* m_bytes;
   OdByteReader m_reader;
   bool m_3d;
   double m_divisor;

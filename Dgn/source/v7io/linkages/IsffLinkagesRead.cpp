@@ -185,10 +185,8 @@ CBaseAttrib* readTextOptionsLinkage(IsffLinkageContent& c, OdUInt8 f, OdUInt8 l,
 CBaseAttrib* readUnknownLinkage(IsffLinkageContent& c, OdUInt8 f, OdUInt8 l, OdUInt16 id)
 {
   std::unique_ptr<CUnknownAttrib> a(new CUnknownAttrib(f, l, id));
-  const std::size_t n = c.remaining();
-  a->bytes().resize(static_cast<unsigned>(n));
-  for (std::size_t i = 0; i < n; ++i)
-    a->bytes()[static_cast<unsigned>(i)] = c.byte();
+  // Nothing of it is read by meaning: the linkage keeps all its words.
+  a->bytes() = c.bytes();
   return a.release();
 }
 
