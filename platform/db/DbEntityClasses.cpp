@@ -11,6 +11,7 @@
 #include "DbBlockWalk.h"
 #include "DbEntityHelpers.h"
 #include "DbIdCursor.h"
+#include "DbNameKey.h"
 #include "OdDbModelerEntities.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
@@ -3187,5 +3188,12 @@ OdDbObjectId odDbRecordByName(OdDbDatabase* pDb, const OdDbObjectId& tableId, st
   OdDbSymbolTablePtr pTable = OdDbSymbolTable::cast(tableId.openObject().get());
   if (!pDb || pTable.isNull())
     return OdDbObjectId();
+  // Names are looked up for every entity drawn or made: a plain one is its
+  // own text and is matched as it stands, without making a text of it.
+  if (dbIsPlainName(name))
+  {
+    pTable->assertReadEnabled();
+    return pTable->findByName(DbNameView(name), false);
+  }
   return pTable->getAt(odDbDxfDecodeText(name));
 }

@@ -92,10 +92,24 @@ private:
 
 OdDbSymbolTable::OdDbSymbolTable() = default;
 
+bool OdDbSymbolTable::NameKeyLess::operator()(const std::wstring& key, const DbNameView& name) const
+{
+  return dbCompareNameKey(name, key) > 0;
+}
+
+bool OdDbSymbolTable::NameKeyLess::operator()(const DbNameView& name, const std::wstring& key) const
+{
+  return dbCompareNameKey(name, key) < 0;
+}
+
 OdDbObjectId OdDbSymbolTable::findByName(const OdString& name, bool getErasedRecord) const
 {
-  const std::wstring key = nameKey(name);
-  auto it = m_index.find(key);
+  return findByName(DbNameView(name), getErasedRecord);
+}
+
+OdDbObjectId OdDbSymbolTable::findByName(const DbNameView& name, bool getErasedRecord) const
+{
+  auto it = m_index.find(name);
   if (it == m_index.end())
     return OdDbObjectId();
   OdDbObjectId erasedOne;
@@ -103,10 +117,7 @@ OdDbObjectId OdDbSymbolTable::findByName(const OdString& name, bool getErasedRec
   {
     const OdDbSymbolTableRecord* pRecord = recordOf(id);
     // The index remembers every name a record carried; only its current one counts.
-    if (!pRecord)
-      continue;
-    const OdString& current = pRecord->getName();
-    if (current != name && nameKey(current) != key)
+    if (!pRecord || !dbSameName(name, pRecord->getName()))
       continue;
     if (!id.isErased())
       return id;

@@ -100,7 +100,7 @@ private:
     std::vector<OdDbObjectId> ids, ids2;
     OdDbObjectId id1, id2;
     std::vector<OdDbDictionary::Entry> entries;
-    std::map<std::wstring, std::vector<OdDbObjectId>> index;
+    OdDbSymbolTable::NameIndex index;
     // Records.
     OdString name;
     int flags = 0;

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "OdDbBlockTableRecord.h"
@@ -29,6 +30,8 @@ public:
 };
 
 typedef OdSmartPtr<OdDbSymbolTableIterator> OdDbSymbolTableIteratorPtr;
+
+struct DbNameView;
 
 class OdDbSymbolTable : public OdDbObject
 {
@@ -72,6 +75,7 @@ private:
   friend class TableRecordIterator;
   friend class OdDbDxfReader;
   friend class DbTransactionLog;
+  friend OdDbObjectId odDbRecordByName(OdDbDatabase* pDb, const OdDbObjectId& tableId, std::string_view name);
   // Readers: adds a record that may repeat a name (duplicates are kept as
   // the file holds them; lookups find the first).
   OdDbObjectId addRecordAsRead(OdDbSymbolTableRecord* pRecord, const OdDbHandle& handle);
@@ -81,10 +85,22 @@ private:
   void checkName(const OdString& name, const OdDbObjectId& recordId) const;
   void recordRenamed(const OdDbObjectId& recordId, const OdString& oldName, const OdString& newName);
   OdDbObjectId findByName(const OdString& name, bool getErasedRecord) const;
+  OdDbObjectId findByName(const DbNameView& name, bool getErasedRecord) const;
+
+  // Folded keys order as text; a name looked up is folded as it is
+  // compared, so that a lookup makes no key.
+  struct NameKeyLess
+  {
+    using is_transparent = void;
+    bool operator()(const std::wstring& a, const std::wstring& b) const { return a < b; }
+    bool operator()(const std::wstring& key, const DbNameView& name) const;
+    bool operator()(const DbNameView& name, const std::wstring& key) const;
+  };
+  using NameIndex = std::map<std::wstring, std::vector<OdDbObjectId>, NameKeyLess>;
 
   std::vector<OdDbObjectId> m_records;
   // Name folded to lower case -> the records that have carried it.
-  std::map<std::wstring, std::vector<OdDbObjectId>> m_index;
+  NameIndex m_index;
 };
 
 typedef OdSmartPtr<OdDbSymbolTable> OdDbSymbolTablePtr;

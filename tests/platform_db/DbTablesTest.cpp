@@ -109,6 +109,59 @@ TEST(DbSymbolTable, RenamingMovesTheRecordInTheLookup)
   EXPECT_FALSE(addLayer(pDb, L"Old").isNull());
 }
 
+TEST(DbSymbolTable, LookupsIgnoreCaseInsideAndOutsideAscii)
+{
+  // Names around the folded letters and beyond ASCII, so that a lookup that
+  // folds as it compares must order exactly as the stored keys do.
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  const wchar_t* const names[] = {L"A", L"ab", L"Ab_", L"Z9", L"_under", L"~tilde", L"\u00C4rger",
+                                  L"\u00E4rger2", L"\u0394elta", L"x\u00DF", L"Walls-Ext", L"walls"};
+  std::vector<OdDbObjectId> ids;
+  for (const wchar_t* name : names)
+    ids.push_back(addLayer(pDb, name));
+  OdDbLayerTablePtr pLayers = pDb->getLayerTableId().safeOpenObject();
+  struct Case
+  {
+    const wchar_t* asked;
+    int index; // into names; -1: no such layer
+  };
+  const Case cases[] = {{L"a", 0},           {L"AB", 1},          {L"aB_", 2},         {L"z9", 3},
+                        {L"_UNDER", 4},      {L"~TILDE", 5},      {L"\u00E4RGER", 6},  {L"\u00C4RGER2", 7},
+                        {L"\u03B4ELTA", 8}, {L"X\u00DF", 9},     {L"WALLS-EXT", 10},  {L"Walls", 11},
+                        {L"wall", -1},       {L"walls-ex", -1},   {L"", -1},           {L"\u00C4rge", -1},
+                        {L"abc", -1},        {L"delta", -1}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(OdString(c.asked).toUtf8());
+    EXPECT_EQ(pLayers->getAt(c.asked), c.index < 0 ? OdDbObjectId() : ids[size_t(c.index)]);
+    EXPECT_EQ(pLayers->has(c.asked), c.index >= 0);
+  }
+}
+
+TEST(DbSymbolTable, HeaderNamesFindTheirRecordPlainOrEscaped)
+{
+  // A plain name is matched as it stands; one with an escape is decoded
+  // first, so both find the record whatever their case.
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  const OdDbObjectId mine = addTextStyle(pDb, L"MyStyle");
+  const OdDbObjectId umlaut = addTextStyle(pDb, L"\u00C4rger");
+  const OdDbObjectId standard = pDb->getTEXTSTYLE();
+  struct Case
+  {
+    const wchar_t* header;
+    OdDbObjectId expected;
+  };
+  const Case cases[] = {{L"mystyle", mine},      {L"MYSTYLE", mine},        {L"\\U+00C4rger", umlaut},
+                        {L"\\U+00E4RGER", umlaut}, {L"\u00E4rger", umlaut}, {L"MyStyl", standard},
+                        {L"MyStyle\\", standard}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(OdString(c.header).toUtf8());
+    pDb->setHeaderText("$TEXTSTYLE", 7, c.header);
+    EXPECT_EQ(pDb->getTEXTSTYLE(), c.expected);
+  }
+}
+
 TEST(DbSymbolTableIterator, WalksInOrderAndSkipsErasedWhenAsked)
 {
   OdDbDatabasePtr pDb = OdDbDatabase::createObject();
