@@ -63,6 +63,25 @@ std::string encode(int code, std::string_view value)
   return out;
 }
 
+// Room for a real number as putDouble() writes it.
+constexpr std::size_t kDoubleRoom = 32;
+
+// A real number as the groups keep it, written to out; answers its length.
+std::size_t putDouble(char* out, double value)
+{
+  if (!std::isfinite(value))
+    value = 0.0;
+  const auto r = std::to_chars(out, out + kDoubleRoom - 2, value);
+  std::size_t n = std::size_t(r.ptr - out);
+  // Readers of DXF expect a decimal point in real numbers.
+  if (std::string_view(out, n).find_first_of(".eEn") == std::string_view::npos)
+  {
+    out[n++] = '.';
+    out[n++] = '0';
+  }
+  return n;
+}
+
 const char kHexDigits[] = "0123456789ABCDEF";
 
 // Upper-case hex digits to their values; 0xFF for anything else (lower
@@ -763,9 +782,17 @@ void OdDbDxfGroups::setPoint(int code, const OdGePoint3d& point, const char* mar
     }
     pos = after;
   }
-  const std::string groups = encode(code, formatDouble(point.x)) + encode(code + 10, formatDouble(point.y)) +
-                             encode(code + 20, formatDouble(point.z));
-  replaceRange(at, at, groups);
+  // Made in place: points are set for every vertex an import makes.
+  char groups[3 * (kHeader + kDoubleRoom)];
+  std::size_t size = 0;
+  const double xyz[3] = {point.x, point.y, point.z};
+  for (int i = 0; i < 3; ++i)
+  {
+    const std::size_t n = putDouble(groups + size + kHeader, xyz[i]);
+    putHeader(groups + size, code + 10 * i, OdUInt32(n));
+    size += kHeader + n;
+  }
+  replaceRange(at, at, std::string_view(groups, size));
 }
 
 void OdDbDxfGroups::remove(int code, const char* marker)
@@ -790,15 +817,8 @@ void OdDbDxfGroups::remove(int code, const char* marker)
 
 std::string OdDbDxfGroups::formatDouble(double value)
 {
-  if (!std::isfinite(value))
-    value = 0.0;
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof(buf), value);
-  std::string s(buf, std::size_t(r.ptr - buf));
-  // Readers of DXF expect a decimal point in real numbers.
-  if (s.find_first_of(".eEn") == std::string::npos)
-    s += ".0";
-  return s;
+  char buf[kDoubleRoom];
+  return std::string(buf, putDouble(buf, value));
 }
 
 std::string OdDbDxfGroups::formatHandle(OdUInt64 handle)

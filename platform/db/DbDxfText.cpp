@@ -2,6 +2,7 @@
 
 #include "DbDxfText.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "OdAnsiString.h"
@@ -82,8 +83,9 @@ void appendUtf8(std::string& out, unsigned cp)
 
 OdString odDbDxfDecodeText(std::string_view s)
 {
+  // Converted where the bytes lie: texts are read for every entity drawn.
   if (s.find('\\') == std::string_view::npos)
-    return OdString(std::string(s), CP_UTF_8);
+    return OdString(s.data(), int(std::min<std::size_t>(s.size(), 0x7FFFFFFF)), CP_UTF_8);
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i)

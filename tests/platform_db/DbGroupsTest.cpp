@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -81,6 +82,31 @@ TEST(DbDxfGroups, SettersReplaceInPlaceOrAddToTheirSection)
   OdDbDxfGroups fresh;
   fresh.setPoint(10, OdGePoint3d(1, 2, 3), "AcDbLine");
   EXPECT_EQ(dump(fresh), "100=AcDbLine;10=1.0;20=2.0;30=3.0;");
+}
+
+TEST(DbDxfGroups, PointsKeepEveryCoordinateWhole)
+{
+  // The longest numbers a coordinate prints as, and those that print with
+  // an added decimal point, read back as they were set.
+  const double values[] = {-1.2345678901234567e-308, 1.7976931348623157e308, -0.1234567890123456,
+                           123456789012345680.0, 5e-324, -0.0, 42.0, 1e22};
+  for (const double x : values)
+  {
+    SCOPED_TRACE(x);
+    OdDbDxfGroups g;
+    g.append(1, std::string_view("before"));
+    g.setPoint(10, OdGePoint3d(x, -x, x / 3));
+    const OdGePoint3d p = g.getPoint(10);
+    EXPECT_EQ(p.x, x);
+    EXPECT_EQ(p.y, -x);
+    EXPECT_EQ(p.z, x / 3);
+    EXPECT_EQ(std::string(g.getText(10)), OdDbDxfGroups::formatDouble(x));
+    EXPECT_EQ(std::string(g.getText(1)), "before");
+  }
+  // What is no number is written as nought.
+  OdDbDxfGroups g;
+  g.setPoint(10, OdGePoint3d(std::nan(""), 2, -1.0 / 0.0));
+  EXPECT_EQ(dump(g), "10=0.0;20=2.0;30=0.0;");
 }
 
 TEST(DbDxfGroups, NumbersParseAndPrintExactly)
