@@ -68,9 +68,9 @@ std::string utf32ToUtf8(const std::wstring& text)
 
 OdString utf8ToOdString(const std::string& text)
 {
-  const OdString decoded(text, CP_UTF_8);
-  // The result ends at the first zero character, as every reader of the buffer sees it.
-  return OdString(decoded.c_str());
+  // The text ends at the first zero byte, as every reader of the buffer sees
+  // it; OdString keeps no zero character, so the decoded text is the result.
+  return OdString(text, CP_UTF_8);
 }
 
 std::string utf8ToLatin1(const std::string& text)

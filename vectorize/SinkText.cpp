@@ -48,10 +48,15 @@ OdString styleFontFile(const OdGiContext* context, const OdString& styleName)
   }
 }
 
-std::wstring lower(std::wstring t)
+void lowerInPlace(std::wstring& t)
 {
   for (wchar_t& c : t)
     c = wchar_t(std::towlower(wint_t(c)));
+}
+
+std::wstring lower(std::wstring t)
+{
+  lowerInPlace(t);
   return t;
 }
 
@@ -70,6 +75,30 @@ bool endsWithNoCase(std::wstring_view t, std::wstring_view tail)
 bool equalNoCase(std::wstring_view a, std::wstring_view b)
 {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), sameNoCase);
+}
+
+// Where the lower-case pattern is in the text, ignoring the text's case.
+size_t findNoCase(std::wstring_view t, std::wstring_view lowerPattern, size_t from)
+{
+  if (from > t.size())
+    return std::wstring::npos;
+  const auto at = std::search(t.begin() + std::ptrdiff_t(from), t.end(), lowerPattern.begin(), lowerPattern.end(),
+                              [](wchar_t a, wchar_t b) { return wchar_t(std::towlower(wint_t(a))) == b; });
+  return at == t.end() && !lowerPattern.empty() ? std::wstring::npos : size_t(at - t.begin());
+}
+
+// Whether the entity drawn is an attribute. Its class name is ASCII: it is
+// compared as it stands rather than through a wide copy.
+bool isAttributeName(const std::string& dxfName)
+{
+  const bool ascii = std::all_of(dxfName.begin(), dxfName.end(),
+                                 [](char c) { return c != 0 && static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii)
+    return equalNoCase(utf8ToOdString(dxfName).c_str(), L"ATTRIB");
+  const std::wstring_view name = L"ATTRIB";
+  return dxfName.size() == name.size() &&
+         std::equal(dxfName.begin(), dxfName.end(), name.begin(),
+                    [](char a, wchar_t b) { return sameNoCase(wchar_t(a), b); });
 }
 
 double guardedFontAbove(const OdFont* font)
@@ -192,19 +221,20 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   record.marker = true;
   if (device != nullptr)
   {
-    if (equalNoCase(utf8ToOdString(s.entityDxfName).c_str(), L"ATTRIB"))
+    if (isAttributeName(s.entityDxfName))
       record.marker = equalNoCase(device->GetAttributeTag().c_str(), utf8ToOdString(textLayerTag).c_str());
-    record.fontName = std::string(device->GetDefaultFont().c_str());
-    record.fontStyle = record.fontName;
   }
 
   // Font facts.
   std::wstring F = pTextStyle->fileName().c_str();
   std::wstring P = pTextStyle->typeface().c_str();
-  std::wstring O = pTextStyle->styleName().c_str();
-  const size_t one = O.find(L'\x01', 1);
-  if (one != std::wstring::npos)
-    O.erase(one);
+  // The style's name up to a \x01 mark, kept as a text too: the device is
+  // asked about it by that name.
+  OdString styleName = pTextStyle->styleName();
+  const int one = styleName.find(L'\x01', 1);
+  if (one >= 0)
+    styleName = styleName.left(one);
+  const std::wstring_view O(styleName.c_str(), size_t(styleName.getLength()));
   std::wstring S;
   if (F.size() > 4 && endsWithNoCase(F, L".shx"))
   {
@@ -213,12 +243,15 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   }
   else if (F.size() <= 4)
     S = pTextStyle->resolvedFontPath().c_str();
-  traceOdString("SHX Font: ", OdString(S));
-  traceOdString("TTF Font: ", OdString(F));
+  if (isTraceOn())
+  {
+    traceOdString("SHX Font: ", OdString(S));
+    traceOdString("TTF Font: ", OdString(F));
+  }
   // The style's kind is what it names, not what could be loaded for it: an
   // SHX file that is missing here is replaced by a TrueType fall-back, yet
   // the text is still an SHX text for the font map and the special cases.
-  const std::wstring named = lower(pTextStyle->fileName().c_str());
+  const std::wstring_view named = pTextStyle->fileName().c_str();
   const bool namesTrueType = named.size() > 4 && (endsWithNoCase(named, L".ttf") || endsWithNoCase(named, L".ttc"));
   const bool namesShx = named.size() > 4 && endsWithNoCase(named, L".shx");
   const bool trueType = !namesShx && (namesTrueType || !pTextStyle->typeface().isEmpty() || pTextStyle->isTtfFont());
@@ -226,7 +259,7 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   if (debug)
     std::cout << (trueType ? "TTF Font" : "SHX Font") << std::endl;
   std::wstring B = pTextStyle->bigFontFileName().c_str();
-  const size_t hebrew = lower(P).find(L" (hebrew)", 1);
+  const size_t hebrew = findNoCase(P, L" (hebrew)", 1);
   if (hebrew != std::wstring::npos && hebrew > 0)
     P.erase(hebrew);
   if (Q.empty())
@@ -241,7 +274,7 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
     std::cout << rule << '\n'
               << "     Text String:       " << odStringToUtf8(OdString(text)) << '\n'
               << "     Typeface:          " << odStringToUtf8(OdString(P)) << "   Style Name:       "
-              << odStringToUtf8(OdString(O)) << '\n'
+              << odStringToUtf8(styleName) << '\n'
               << "     Font File Name:    " << odStringToUtf8(OdString(Q)) << "  BigFont File Name: "
               << odStringToUtf8(OdString(B)) << '\n'
               << "     Use Big Font:      " << (useBigFont ? "True" : "False") << '\n'
@@ -288,17 +321,17 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
     OdString styleFont;
     if (equalNoCase(Q, L"CHAR_FAST_FONT"))
       P = L"Char_Fast_Font";
-    else if (device == nullptr || !device->LookupTextStyleFont(OdString(O), styleFont))
+    else if (device == nullptr || !device->LookupTextStyleFont(styleName, styleFont))
     {
       const std::wstring base = Q.empty() && device ? utf8ToOdString(std::string(device->GetDefaultFont().c_str())).c_str() : Q;
-      P = utf8ToOdString(fontNameOf(odStringToUtf8(OdString(base)))).c_str();
+      P = utf8ToOdString(fontNameOf(utf32ToUtf8(base))).c_str();
     }
   }
 
   // Special characters of two SHX fonts.
   if (equalNoCase(Q, L"font000.shx"))
     std::replace(text.begin(), text.end(), wchar_t(176), wchar_t(94));
-  Q = lower(Q);
+  lowerInPlace(Q);
   if (Q == L"es_isocp.shx" &&
       std::any_of(text.begin(), text.end(), [](wchar_t c) {
         return c == 160 || c == 165 || c == 168 || c == 169 || c == 174 || c == 190 || c == 191 || c == 200 ||
@@ -380,27 +413,27 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
     P.clear();
 
   // Stroke cases and the system font.
-  if (odStringToUtf8(OdString(text)).find("\\M+") != std::string::npos)
+  if (text.find(L"\\M+") != std::wstring::npos)
   {
     stroke(&I, v);
     return;
   }
   // Right-to-left SHX fonts are listed by name without an extension, which
   // the style name carries; the file name is asked too where it differs.
-  if (device != nullptr && (device->IsStrokeFont(OdString(O)) ||
+  if (device != nullptr && (device->IsStrokeFont(styleName) ||
                             (!Q.empty() && !equalNoCase(Q, O) && device->IsStrokeFont(OdString(Q)))))
   {
     stroke(&I, v);
     return;
   }
-  std::string secondName = fontNameOf(odStringToUtf8(OdString(P)));
+  std::string secondName = fontNameOf(utf32ToUtf8(P));
   // A TrueType style naming a file without an extension is sized as an SHX
   // text.
   bool countsAsTrueType = trueType && !noExtension;
   if (!mapped)
   {
     std::string found;
-    if (!P.empty() && lxGetFontPath(odStringToUtf8(OdString(P)), found) == 1)
+    if (!P.empty() && lxGetFontPath(utf32ToUtf8(P), found) == 1)
     {
       Q = utf8ToOdString(found).c_str();
       secondName = fontNameOf(found);
@@ -415,7 +448,7 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
           return;
         }
         if (!Q.empty())
-          secondName = fontNameOf(odStringToUtf8(OdString(Q)));
+          secondName = fontNameOf(utf32ToUtf8(Q));
       }
     }
   }
@@ -426,14 +459,14 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
     record.bold = pTextStyle->isBold();
     record.italic = pTextStyle->isItalic();
     if (secondName.empty())
-      secondName = fontNameOf(odStringToUtf8(OdString(P)));
+      secondName = fontNameOf(utf32ToUtf8(P));
     W *= 0.9;
   }
-  else if (Q.size() > 1 && (lower(Q).find(L".ttc", 1) != std::wstring::npos || lower(Q).find(L".ttf", 1) != std::wstring::npos))
+  else if (Q.size() > 1 && (findNoCase(Q, L".ttc", 1) != std::wstring::npos || findNoCase(Q, L".ttf", 1) != std::wstring::npos))
   {
     countsAsTrueType = true;
     if (secondName.empty())
-      secondName = fontNameOf(odStringToUtf8(OdString(P.empty() ? Q : P)));
+      secondName = fontNameOf(utf32ToUtf8(P.empty() ? Q : P));
   }
 
   // Metrics. Up and direction of no length give no text: every size below
@@ -470,7 +503,7 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
     return;
 
   // Layout.
-  const std::wstring diameter = L"\\U+00D8";
+  constexpr std::wstring_view diameter = L"\\U+00D8";
   const size_t d = text.find(diameter);
   if (d != std::wstring::npos)
     text.replace(d, diameter.size(), 1, wchar_t(216));
@@ -526,7 +559,10 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
       record.fontName = slant < 85.0 ? s.defaultItalicFontName : s.defaultFontName;
     }
     else
-      record.fontName = fontNameOf(odStringToUtf8(OdString(lower(base))));
+    {
+      lowerInPlace(base);
+      record.fontName = fontNameOf(utf32ToUtf8(base));
+    }
   }
   record.fontStyle = secondName.empty() ? record.fontName : secondName;
   record.height = h;
@@ -546,13 +582,12 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
     return;
   }
   record.position = DrawPoint(anchor.x, anchor.y);
-  record.text = OdString(text);
   // The centre of the estimated box, with the text height as its scale.
   const double a = 0.017453 * deg;
   const size_t paragraph = text.find(L"\\P");
-  const std::string utf8 = odStringToUtf8(OdString(text));
-  long dots = long(std::count(utf8.begin(), utf8.end(), '.'));
+  long dots = long(std::count(text.begin(), text.end(), L'.'));
   long n = paragraph == std::wstring::npos ? long(text.size()) : long(paragraph);
+  record.text = OdString(std::move(text));
   if (paragraph == std::wstring::npos)
     dots = std::min(dots, n);
   n = long(double(n) - double(dots) / 2.0);

@@ -20,6 +20,7 @@
 #include "OdRxClass.h"
 #include <algorithm>
 #include <cwctype>
+#include <string_view>
 
 ExSimpleView*& currentViewPointer()
 {
@@ -715,10 +716,12 @@ void ExSimpleView::prepareText(const EntityFacts& f)
   auto withShx = [](std::wstring& name) {
     if (name.size() > 4)
     {
-      std::wstring tail = name.substr(name.size() - 4);
-      for (auto& c : tail)
-        c = wchar_t(std::towlower(wint_t(c)));
-      if (tail != L".shx" && tail != L".ttf")
+      // The extension compared in place: every text asks.
+      auto endsWith = [&](std::wstring_view lowerTail) {
+        return std::equal(lowerTail.begin(), lowerTail.end(), name.end() - 4,
+                          [](wchar_t t, wchar_t c) { return wchar_t(std::towlower(wint_t(c))) == t; });
+      };
+      if (!endsWith(L".shx") && !endsWith(L".ttf"))
         name += L".shx";
     }
   };
@@ -756,7 +759,7 @@ void ExSimpleView::prepareText(const EntityFacts& f)
     if (!big.empty())
     {
       needBig = file.empty();
-      const std::string narrow = odStringToUtf8(OdString(text));
+      const std::string narrow = utf32ToUtf8(text);
       for (size_t at = narrow.find("\\U+"); !needBig && at != std::string::npos; at = narrow.find("\\U+", at + 7))
         needBig = at + 5 < narrow.size() && (narrow[at + 3] != '0' || narrow[at + 4] != '0');
     }
@@ -791,21 +794,25 @@ void ExSimpleView::prepareText(const EntityFacts& f)
   }
 
   // Fields, then percent placement of single-line texts.
-  const std::string content = odStringToUtf8(OdString(text));
-  std::string replaced;
-  const std::string input = device ? odStringToUtf8(device->GetInputFileName()) : std::string();
-  if (substituteTextField(content, multiLine, input,
-                          multiLine ? std::string() : std::string("This drawing is originated from drawing "),
-                          replaced))
+  const std::string content = utf32ToUtf8(text);
+  // Only a field needs the drawing's name: most texts are none.
+  if (!textFieldName(content).empty())
   {
-    e.setDrawText(utf8ToOdString(replaced), f.textPosition());
-    // A value of several paragraphs needs multi-line text (top left, the
-    // drawing's standard style).
-    if (!multiLine && replaced.find("\\P") != std::string::npos)
-      e.setDrawAsMText(1, false);
-    return;
+    std::string replaced;
+    const std::string input = device ? odStringToUtf8(device->GetInputFileName()) : std::string();
+    if (substituteTextField(content, multiLine, input,
+                            multiLine ? std::string() : std::string("This drawing is originated from drawing "),
+                            replaced))
+    {
+      e.setDrawText(utf8ToOdString(replaced), f.textPosition());
+      // A value of several paragraphs needs multi-line text (top left, the
+      // drawing's standard style).
+      if (!multiLine && replaced.find("\\P") != std::string::npos)
+        e.setDrawAsMText(1, false);
+      return;
+    }
   }
-  const std::string marker = "%% USE PERCENT %%";
+  constexpr std::string_view marker = "%% USE PERCENT %%";
   if (!multiLine && content.size() < 7)
     return; // too short for a field or a placement
   if (!multiLine && content.size() >= 7 && content.compare(0, marker.size(), marker) == 0)

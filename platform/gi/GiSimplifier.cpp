@@ -127,10 +127,12 @@ public:
   void shell(OdInt32 nv, const OdGePoint3d* pts, OdInt32 fls, const OdInt32* faces, const OdGiEdgeData*,
              const OdGiFaceData*, const OdGiVertexData*) override
   {
-    std::vector<OdGePoint3d> mapped(size_t(std::max(nv, 0)));
+    // The buffer is the polylines' one: a text's glyphs share it instead of
+    // each taking a list of its own.
+    m_buf.resize(size_t(std::max(nv, 0)));
     for (OdInt32 i = 0; i < nv; ++i)
-      mapped[size_t(i)] = map(pts[i]);
-    m_out.shellProc(nv, mapped.data(), fls, faces);
+      m_buf[size_t(i)] = map(pts[i]);
+    m_out.shellProc(nv, m_buf.data(), fls, faces);
   }
 
 private:
