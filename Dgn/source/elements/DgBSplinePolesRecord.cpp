@@ -61,10 +61,13 @@ bool odDgRebuildOwnFields(OdDgByteArray& record, CDGDispHeader& disp, OdDgElemen
   OdDgByteArray area;
   if (linkagesChanged || record.empty())
   {
-    OdDgLinkageMultimap store = linkages;
-    store.toRawArea(area, false);
+    // Read only: without clearing the changed flags the store is left as
+    // it is, so no copy of it is needed to write its area.
+    const_cast<OdDgLinkageMultimap&>(linkages).toRawArea(area, false);
   }
-  else if (attrStart < recordEnd)
+  // An attribute offset that points into the head or the old fields names
+  // no linkage area: those bytes are not linkages and are not carried.
+  else if (attrStart >= at && attrStart < recordEnd)
     area.assign(base.begin() + static_cast<std::ptrdiff_t>(attrStart),
                 base.begin() + static_cast<std::ptrdiff_t>(recordEnd));
   std::size_t fixed = at + fields.size();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "elements/DgAttributeLinkage.h"
+#include "elements/DgBSplinePolesRecord.h"
 #include "elements/DgPoolLock.h"
 #include "linkages/DgLineStyleModLinkage.h"
 #include "OdError.h"
@@ -75,42 +76,6 @@ void tellRegion(const OdDgElement& e)
   }
   if (!region.isNull())
     static_cast<OdDgAssocRegionItemReactor*>(region.get())->setBoundaryChanged(true);
-}
-
-// The record with `fields` in place of the own fields at `at`: the head
-// stays, the linkage area (as stored, or rebuilt from the store when it
-// changed) follows the new fields. False when the result would outgrow
-// the 32-bit word counts' reach that files use (a 17-bit byte size).
-bool rebuildRecord(OdDgByteArray& record, CDGDispHeader& disp, OdDgElementHeader& header,
-                   const OdDgLinkageMultimap& linkages, bool linkagesChanged, std::size_t at,
-                   const std::vector<OdUInt8>& fields)
-{
-  OdDgByteArray area;
-  const OdUInt64 attrStart = 2ull * disp.attributeOffset + 4ull;
-  const OdUInt64 recordEnd = std::min<OdUInt64>(record.size(), 2ull * disp.wordsToFollow + 4ull);
-  if (linkagesChanged)
-  {
-    OdDgLinkageMultimap store = linkages;
-    store.toRawArea(area, false);
-  }
-  else if (attrStart >= at && attrStart < recordEnd)
-    area.assign(record.begin() + static_cast<std::ptrdiff_t>(attrStart),
-                record.begin() + static_cast<std::ptrdiff_t>(recordEnd));
-  std::size_t fixed = at + fields.size();
-  fixed += fixed & 1;
-  const std::size_t total = fixed + area.size() + (area.size() & 1);
-  if (total > 0x1FFFE || record.size() < at)
-    return false;
-  OdDgByteArray out(total, 0);
-  std::copy(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(at), out.begin());
-  std::copy(fields.begin(), fields.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
-  std::copy(area.begin(), area.end(), out.begin() + static_cast<std::ptrdiff_t>(fixed));
-  disp.attributeOffset = static_cast<OdUInt32>((fixed - 4) / 2);
-  disp.wordsToFollow = static_cast<OdUInt32>((total - 4) / 2);
-  header.attributeOffset = disp.attributeOffset;
-  header.wordsToFollow = disp.wordsToFollow;
-  record.swap(out);
-  return true;
 }
 
 OdGiDgLinetypeModifiers readModifiers(const OdDgElement& e)
@@ -320,7 +285,7 @@ OdResult OdDgCurveElement2d::storeOwnFields(const std::vector<OdUInt8>& fields)
 {
   if (m_record.empty())
     syncHeaderBytes();
-  if (!rebuildRecord(m_record, m_disp, m_header, m_linkages, m_linkagesChanged, m_disp.size(), fields))
+  if (!odDgRebuildOwnFields(m_record, m_disp, m_header, m_linkages, m_linkagesChanged, m_disp.size(), fields))
     return eInvalidInput;
   ownFieldsRebuilt();
   return eOk;
@@ -473,7 +438,7 @@ OdResult OdDgCurveElement3d::storeOwnFields(const std::vector<OdUInt8>& fields)
 {
   if (m_record.empty())
     syncHeaderBytes();
-  if (!rebuildRecord(m_record, m_disp, m_header, m_linkages, m_linkagesChanged, m_disp.size(), fields))
+  if (!odDgRebuildOwnFields(m_record, m_disp, m_header, m_linkages, m_linkagesChanged, m_disp.size(), fields))
     return eInvalidInput;
   ownFieldsRebuilt();
   return eOk;
