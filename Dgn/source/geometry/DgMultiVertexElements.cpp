@@ -310,9 +310,11 @@ OdResult planeOf(const std::vector<OdGePoint3d>& clean, OdGePlane& plane)
   }                                                                                               \
   OdResult Cls::addVertex(const Pt& point)                                                        \
   {                                                                                               \
-    if (getVerticesCount() >= OdDgMultiVertexRecord::kMaxVertices)                                \
-      return eTooManyVertices;                                                                    \
+    /* The limit is checked on the list the edit reads: a count asked */                          \
+    /* first would read the vertices once more. */                                                \
     return changeVertices([&](OdDgMultiVertexRecord& r) {                                         \
+      if (r.vertices.size() >= OdDgMultiVertexRecord::kMaxVertices)                               \
+        return eTooManyVertices;                                                                  \
       r.vertices.push_back(to3(point));                                                           \
       if (r.hasOrientations())                                                                    \
         r.orientations.push_back(r.identityOrientation());                                        \
@@ -321,12 +323,14 @@ OdResult planeOf(const std::vector<OdGePoint3d>& clean, OdGePlane& plane)
   }                                                                                               \
   OdResult Cls::addVertices(const std::vector<Pt>& points)                                        \
   {                                                                                               \
-    if (points.size() > OdDgMultiVertexRecord::kMaxVertices - std::min<std::size_t>(              \
-                            getVerticesCount(), OdDgMultiVertexRecord::kMaxVertices))             \
+    if (points.size() > OdDgMultiVertexRecord::kMaxVertices)                                      \
       return eTooManyVertices;                                                                    \
     if (points.empty())                                                                           \
       return eOk;                                                                                 \
     return changeVertices([&](OdDgMultiVertexRecord& r) {                                         \
+      if (points.size() > OdDgMultiVertexRecord::kMaxVertices - std::min<std::size_t>(            \
+                              r.vertices.size(), OdDgMultiVertexRecord::kMaxVertices))            \
+        return eTooManyVertices;                                                                  \
       r.vertices.reserve(r.vertices.size() + points.size());                                      \
       for (const Pt& point : points)                                                              \
         r.vertices.push_back(to3(point));                                                         \
@@ -337,9 +341,9 @@ OdResult planeOf(const std::vector<OdGePoint3d>& clean, OdGePlane& plane)
   }                                                                                               \
   OdResult Cls::insertVertexAt(OdUInt32 index, const Pt& point)                                   \
   {                                                                                               \
-    if (getVerticesCount() >= OdDgMultiVertexRecord::kMaxVertices)                                \
-      return eTooManyVertices;                                                                    \
     return changeVertices([&](OdDgMultiVertexRecord& r) {                                         \
+      if (r.vertices.size() >= OdDgMultiVertexRecord::kMaxVertices)                               \
+        return eTooManyVertices;                                                                  \
       const std::size_t at = std::min<std::size_t>(index, r.vertices.size());                     \
       r.vertices.insert(r.vertices.begin() + static_cast<std::ptrdiff_t>(at), to3(point));        \
       if (r.hasOrientations())                                                                    \
