@@ -130,6 +130,66 @@ TEST_F(Tree, ElementCountsTakeEveryComponentAtEveryDepth)
   EXPECT_EQ(countComponentElements({a, b, a}), 2u);
 }
 
+TEST_F(Tree, WideTreesCountEachComponentOnce)
+{
+  // Lists longer than a walk keeps on hand at first, with repeats across
+  // them and past the first few, still count each component once.
+  struct Case
+  {
+    const char* what;
+    int rootLines;   // distinct lines below the root
+    int innerLines;  // distinct lines below one inner cell, -1: none
+    bool repeat;     // every line named a second time, in the other list
+  };
+  const Case cases[] = {
+      {"a few", 3, -1, false},
+      {"as many as are kept at first", 32, -1, false},
+      {"one more", 33, -1, false},
+      {"many, named twice", 100, -1, true},
+      {"many in two lists, named in both", 40, 50, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const OdDgElementId root = cell();
+    std::vector<OdDgElementId> rootLines, innerLines;
+    for (int i = 0; i < c.rootLines; ++i)
+      rootLines.push_back(line());
+    for (const OdDgElementId& l : rootLines)
+      adopt(root, {l});
+    OdUInt32 expected = static_cast<OdUInt32>(c.rootLines);
+    if (c.innerLines >= 0)
+    {
+      const OdDgElementId inner = cell();
+      adopt(root, {inner});
+      for (int i = 0; i < c.innerLines; ++i)
+        innerLines.push_back(line());
+      for (const OdDgElementId& l : innerLines)
+        adopt(inner, {l});
+      if (c.repeat)
+        for (const OdDgElementId& l : rootLines)
+          adopt(inner, {l});
+      expected += 1 + static_cast<OdUInt32>(c.innerLines);
+    }
+    if (c.repeat)
+    {
+      for (const OdDgElementId& l : rootLines)
+        adopt(root, {l});
+      for (const OdDgElementId& l : innerLines)
+        adopt(root, {l});
+    }
+    EXPECT_EQ(el(root).countDescendants(false), expected);
+    EXPECT_EQ(OdDgElement::getElementCount(el(root)), expected + 1);
+    EXPECT_EQ(countComponentElements(el(root).childIds()), expected);
+    int visited = 0;
+    odDgVisitDescendants(el(root), false, [&](OdDgElement&) { ++visited; });
+    EXPECT_EQ(visited, static_cast<int>(expected));
+    // An erased line is left out once, however often it is named.
+    rootLines.back().stub()->setFlag(OdDgStubFlags::kErased);
+    EXPECT_EQ(el(root).countDescendants(true), expected - 1);
+  }
+}
+
 TEST_F(Tree, DeepChainsStopAtTheDepthLimit)
 {
   const OdDgElementId root = cell();

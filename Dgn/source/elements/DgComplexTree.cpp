@@ -21,33 +21,66 @@ const std::vector<OdDgElementId>* componentsOf(const OdDgElementStub* stub)
   return nullptr;
 }
 
+// The stubs a walk has met. Most component trees hold a handful of
+// elements and are counted at every change of their owner: those are kept
+// in a small array, and only a larger tree pays for a hash set.
+class SeenStubs
+{
+public:
+  // False when the stub was met before.
+  bool insert(const OdDgElementStub* stub)
+  {
+    if (m_count < kFew)
+    {
+      for (std::size_t i = 0; i < m_count; ++i)
+        if (m_few[i] == stub)
+          return false;
+      m_few[m_count++] = stub;
+      return true;
+    }
+    if (m_many.empty())
+      m_many.insert(m_few, m_few + kFew);
+    return m_many.insert(stub).second;
+  }
+
+private:
+  static constexpr std::size_t kFew = 32;
+  const OdDgElementStub* m_few[kFew];
+  std::size_t m_count = 0;
+  std::unordered_set<const OdDgElementStub*> m_many;
+};
+
 // Visits (stub, depth) pairs below a component list once each; the
 // list's owner (`rootStub`, when it has one) is never one of them.
 template <class F>
 void walk(const std::vector<OdDgElementId>& components, const OdDgElementStub* rootStub, bool skipErased, F onStub)
 {
-  std::unordered_set<const OdDgElementStub*> visited;
+  SeenStubs visited;
   if (rootStub)
     visited.insert(rootStub);
+  // The lists still to walk below the one at hand: a list of elements
+  // without components of their own leaves it empty.
   std::vector<std::pair<const std::vector<OdDgElementId>*, int>> work;
-  work.emplace_back(&components, 1);
-  while (!work.empty())
+  const std::vector<OdDgElementId>* list = &components;
+  int depth = 1;
+  for (;;)
   {
-    const auto item = work.back();
+    if (depth <= OdDgComplexTree::kMaxDepth)
+      for (const OdDgElementId& id : *list)
+      {
+        OdDgElementStub* stub = id.stub();
+        if (!stub || (skipErased && stub->hasFlag(OdDgStubFlags::kErasedMask)) || !visited.insert(stub))
+          continue;
+        onStub(stub);
+        const std::vector<OdDgElementId>* next = componentsOf(stub);
+        if (next && !next->empty())
+          work.emplace_back(next, depth + 1);
+      }
+    if (work.empty())
+      break;
+    list = work.back().first;
+    depth = work.back().second;
     work.pop_back();
-    if (item.second > OdDgComplexTree::kMaxDepth)
-      continue;
-    // Children are pushed in reverse so that they are visited in order.
-    std::vector<const std::vector<OdDgElementId>*> below;
-    for (const OdDgElementId& id : *item.first)
-    {
-      OdDgElementStub* stub = id.stub();
-      if (!stub || (skipErased && stub->hasFlag(OdDgStubFlags::kErasedMask)) || !visited.insert(stub).second)
-        continue;
-      onStub(stub);
-      if (const std::vector<OdDgElementId>* next = componentsOf(stub))
-        work.emplace_back(next, item.second + 1);
-    }
   }
 }
 } // namespace
