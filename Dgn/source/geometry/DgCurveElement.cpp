@@ -78,6 +78,17 @@ void tellRegion(const OdDgElement& e)
     static_cast<OdDgAssocRegionItemReactor*>(region.get())->setBoundaryChanged(true);
 }
 
+// Own fields of the length the record holds for them (a change of units
+// or a move of a vertex list) are written where they stand: the rebuild
+// would give the same bytes, word counts and linkage area, at the cost of
+// a new record and a second read of every linkage.
+bool fieldsFitInPlace(const OdDgByteArray& record, const CDGDispHeader& disp, bool linkagesChanged,
+                      const std::vector<OdUInt8>& fields)
+{
+  return !linkagesChanged && !record.empty() && record.size() == disp.recordSize() &&
+         disp.size() + fields.size() == disp.attributeStart();
+}
+
 OdGiDgLinetypeModifiers readModifiers(const OdDgElement& e)
 {
   OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = modificationLinkage(e);
@@ -285,6 +296,13 @@ OdResult OdDgCurveElement2d::storeOwnFields(const std::vector<OdUInt8>& fields)
 {
   if (m_record.empty())
     syncHeaderBytes();
+  if (fieldsFitInPlace(m_record, m_disp, m_linkagesChanged, fields) &&
+      patchRecord(m_disp.size(), fields.data(), fields.size()))
+  {
+    syncHeaderBytes();
+    setModified(true);
+    return eOk;
+  }
   if (!odDgRebuildOwnFields(m_record, m_disp, m_header, m_linkages, m_linkagesChanged, m_disp.size(), fields))
     return eInvalidInput;
   ownFieldsRebuilt();
@@ -438,6 +456,13 @@ OdResult OdDgCurveElement3d::storeOwnFields(const std::vector<OdUInt8>& fields)
 {
   if (m_record.empty())
     syncHeaderBytes();
+  if (fieldsFitInPlace(m_record, m_disp, m_linkagesChanged, fields) &&
+      patchRecord(m_disp.size(), fields.data(), fields.size()))
+  {
+    syncHeaderBytes();
+    setModified(true);
+    return eOk;
+  }
   if (!odDgRebuildOwnFields(m_record, m_disp, m_header, m_linkages, m_linkagesChanged, m_disp.size(), fields))
     return eInvalidInput;
   ownFieldsRebuilt();
