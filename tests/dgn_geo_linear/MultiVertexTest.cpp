@@ -695,3 +695,46 @@ TEST_F(DgMultiVertex, TheLengthToAVertexWalksTheStoredVerticesAcrossBreaks)
   auto empty = make<OdDgLineString3d>();
   EXPECT_EQ(errorOf([&] { empty->getLengthToVertex(0); }), eInvalidIndex);
 }
+
+TEST_F(DgMultiVertex, FieldsOfTheSameLengthChangeOnlyTheirOwnBytes)
+{
+  // A record read with a linkage area: edits that keep the vertex count
+  // change the vertex bytes alone; one that adds a vertex moves the area
+  // behind the longer fields.
+  auto made = withVertices<OdDgLineString2d>(pts2({{0, 0}, {3, 0}, {3, 4}}));
+  made->setLineStyleScale(3.0);
+  const OdDgByteArray stored = bytesOf(*made);
+  const std::size_t vertexAt = kFieldsAt + 8;
+  ASSERT_GT(stored.size(), vertexAt + 3 * 16);
+  struct Case
+  {
+    const char* what;
+    std::function<void(OdDgLineString2d&)> edit;
+    std::size_t grows;  // bytes the fields grow by
+  };
+  const Case cases[] = {
+      {"a vertex moved", [](OdDgLineString2d& e) { e.setVertexAt(1, OdGePoint2d(5, 5)); }, 0},
+      {"the list reversed", [](OdDgLineString2d& e) { ASSERT_EQ(e.reverseCurve(), eOk); }, 0},
+      {"a change of units", [](OdDgLineString2d& e) { ASSERT_EQ(e.scaleVertices(2.0), eOk); }, 0},
+      {"a vertex added", [](OdDgLineString2d& e) { ASSERT_EQ(e.addVertex(OdGePoint2d(9, 9)), eOk); }, 16},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgElementPtr back = loadRecord(OdDgLineString2d::desc(), stored);
+    OdSmartPtr<OdDgLineString2d> e = OdDgLineString2d::cast(back.get());
+    c.edit(*e);
+    const OdDgByteArray after = bytesOf(*e);
+    ASSERT_EQ(after.size(), stored.size() + c.grows);
+    // The head up to the vertices stays but for the word counts, and the
+    // linkage area follows the fields unchanged.
+    EXPECT_TRUE(std::equal(stored.begin() + 16, stored.begin() + vertexAt - 8, after.begin() + 16));
+    EXPECT_TRUE(std::equal(stored.begin() + vertexAt + 3 * 16, stored.end(), after.begin() + vertexAt + 3 * 16 + c.grows));
+    EXPECT_EQ(getU32(after, 8), (after.size() - 4) / 2);
+    EXPECT_EQ(getU32(after, 12), (vertexAt + 3 * 16 + c.grows - 4) / 2);
+    EXPECT_FALSE(std::equal(stored.begin() + vertexAt - 8, stored.begin() + vertexAt + 3 * 16, after.begin() + vertexAt - 8));
+    EXPECT_DOUBLE_EQ(e->getLineStyleScale(), 3.0);
+    OdDgElementPtr again = loadRecord(OdDgLineString2d::desc(), after);
+    EXPECT_EQ(OdDgLineString2d::cast(again.get())->getVerticesCount(), 3u + c.grows / 16);
+  }
+}
