@@ -61,6 +61,30 @@ std::shared_ptr<const OdDgMultiVertexRecord> peekVertices(const OdDgElement& e,
   return now;
 }
 
+// The same for a reader done with the fields within the call: `use` gets
+// a current held copy, else the fields read for it alone on the stack,
+// with no shared copy made; `own` is the fresh read, whose contents it may
+// take, or null for the held copy.
+template <class F> void useVertices(const OdDgElement& e, std::shared_ptr<OdDgMultiVertexRecord>& held, bool threeD, F use)
+{
+  std::shared_ptr<const OdDgMultiVertexRecord> current;
+  OdDgMultiVertexRecord fresh(threeD, e.getElementType() == 22);
+  {
+    OdDgElementPoolLock lock(e.elementId(), e.database());
+    if (held && held->is3d() == threeD && held->isCurrent(e))
+      current = held;
+    else
+    {
+      held.reset();
+      fresh.read(e);
+    }
+  }
+  if (current)
+    use(*current, static_cast<OdDgMultiVertexRecord*>(nullptr));
+  else
+    use(static_cast<const OdDgMultiVertexRecord&>(fresh), &fresh);
+}
+
 // Forgets the held copy after a change of the record: a pass that changes
 // every element (a units scaling after a read) leaves no stale second
 // copy of each vertex list beside its record.
@@ -390,7 +414,11 @@ OdResult planeOf(const std::vector<OdGePoint3d>& clean, OdGePlane& plane)
   OdResult Cls::getPlane(OdGePlane& plane) const { return planeOf(getCleanVertices(), plane); }   \
   std::vector<OdGePoint3d> Cls::getVertices3d() const                                             \
   {                                                                                               \
-    return peekVertices(*this, m_vertices, ThreeD)->vertices;                                     \
+    std::vector<OdGePoint3d> out;                                                                 \
+    useVertices(*this, m_vertices, ThreeD, [&](const OdDgMultiVertexRecord& r, OdDgMultiVertexRecord* own) { \
+      out = own ? std::move(own->vertices) : r.vertices;                                          \
+    });                                                                                           \
+    return out;                                                                                   \
   }                                                                                               \
   std::vector<OdGePoint3d> Cls::getCleanVertices() const { return *cleanVerticesShared(); }      \
   std::shared_ptr<const std::vector<OdGePoint3d>> Cls::cleanVerticesShared() const                \
@@ -497,7 +525,8 @@ OdResult planeOf(const std::vector<OdGePoint3d>& clean, OdGePlane& plane)
   }                                                                                               \
   OdResult Cls::subGetGeomExtents(OdGeExtents3d& extents) const                                   \
   {                                                                                               \
-    extents = vertexExtents(*peekVertices(*this, m_vertices, ThreeD));                            \
+    useVertices(*this, m_vertices, ThreeD,                                                        \
+                [&](const OdDgMultiVertexRecord& r, OdDgMultiVertexRecord*) { extents = vertexExtents(r); }); \
     return eOk;                                                                                   \
   }                                                                                               \
   OdResult Cls::transformRecord(const OdGeMatrix3d& xform)                                        \
