@@ -10,6 +10,8 @@
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "database/DgDatabase.h"
+#include "elements/DgElementReactor.h"
+#include "geometry/DgLinearElements.h"
 #include "OdError.h"
 
 #include "../dgn_testkit/TestAllocator.h"
@@ -24,6 +26,14 @@ struct Counter : OdDgDatabaseReactor
   void addRef() override {}
   void release() override {}
   void settingChanged(const OdDgDatabase*, int) override { ++told; }
+};
+
+struct ElementCounter : OdDgElementReactor
+{
+  int told = 0;
+  void addRef() override {}
+  void release() override {}
+  void modified(const OdDgElement*) override { ++told; }
 };
 
 // Refuses large allocations while it lives.
@@ -81,4 +91,24 @@ TEST_F(DgnReactorMemory, AReactorThatFindsNoRoomIsNotAddedAndTheListStays)
   EXPECT_EQ(std::count(list.begin(), list.end(), &late), 0);
   // The database goes while its reactors still live.
   db = OdDgDatabasePtr();
+}
+
+// Nearly every change of an element is a notice, and an element seldom has
+// more than a few reactors: telling them takes no memory, so the next
+// allocation failing changes nothing of it.
+TEST_F(DgnReactorMemory, ANoticeToAnElementsFewReactorsNeedsNoMemory)
+{
+  for (int count : {1, 2, 4})
+  {
+    SCOPED_TRACE(count);
+    ElementCounter counter;
+    OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
+    for (int i = 0; i < count; ++i)
+      line->addReactor(&counter);
+    EXPECT_EQ(testalloc::errorWhenTheNextAllocationFails([&] { OdDgElementEventBroadcast(*line, kDgEventModified); }),
+              eOk);
+    EXPECT_EQ(counter.told, count);
+    for (int i = 0; i < count; ++i)
+      line->removeReactor(&counter);
+  }
 }

@@ -22,6 +22,13 @@ public:
   std::vector<std::string>* log = nullptr;
   std::string name;
   std::function<void(const OdDgElement*)> onModified;
+  // Set when the reactor is destroyed.
+  bool* gone = nullptr;
+  ~LogReactor() override
+  {
+    if (gone)
+      *gone = true;
+  }
   void modified(const OdDgElement* e) override
   {
     log->push_back(name);
@@ -111,6 +118,43 @@ TEST_F(DgReactors, ReactorsRemovedOrAddedDuringABroadcastAreHandledSafely)
   log.clear();
   OdDgElementEventBroadcast(*e, kDgEventErased, true);
   EXPECT_EQ(log, (std::vector<std::string>{"a erased", "c erased", "late erased"}));
+}
+
+// The list a broadcast walks holds the reactors it started with, however
+// long: one taken off under the walk, whose last reference was the
+// element's, is not told and lives until the walk is over.
+TEST_F(DgReactors, AReactorTakenOffDuringABroadcastLivesUntilItEnds)
+{
+  for (int count : {3, 9})
+  {
+    SCOPED_TRACE(count);
+    log.clear();
+    OdDgElementPtr e = make();
+    std::vector<LogReactorPtr> held;
+    for (int i = 0; i < count; ++i)
+    {
+      held.push_back(reactor(log, "r" + std::to_string(i)));
+      e->addReactor(held.back().get());
+    }
+    bool secondGone = false;
+    held[1]->gone = &secondGone;
+    LogReactorPtr late = reactor(log, "late");
+    held[0]->onModified = [&](const OdDgElement*) {
+      e->removeReactor(held[1].get());
+      held[1].release();
+      e->addReactor(late.get());
+    };
+    held.back()->onModified = [&](const OdDgElement*) { log.push_back(secondGone ? "r1 gone" : "r1 alive"); };
+    OdDgElementEventBroadcast(*e, kDgEventModified);
+    std::vector<std::string> expected{"r0"};
+    for (int i = 2; i < count; ++i)
+      expected.push_back("r" + std::to_string(i));
+    expected.push_back("r1 alive");
+    EXPECT_EQ(log, expected);
+    EXPECT_TRUE(secondGone);
+    EXPECT_EQ(e->getReactors().size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(e->getReactors().back().get(), late.get());
+  }
 }
 
 TEST_F(DgReactors, TheNotifyingMarkGoesEvenWhenAReactorThrows)

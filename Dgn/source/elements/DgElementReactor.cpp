@@ -5,6 +5,7 @@
 
 #include "elements/DgElement.h"
 #include "elements/DgPoolLock.h"
+#include "elements/DgReactorSnapshot.h"
 #include "OdError.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgElementReactor, OdRxObject)
@@ -149,7 +150,9 @@ struct OdDgElementBroadcaster
   // earlier reactor took off hears nothing.
   static void tellAttached(OdDgElement& element, OdDgElementEvent event, bool erasing)
   {
-    const std::vector<OdDgElementReactorPtr> reactors = element.m_reactors;
+    if (element.m_reactors.empty())
+      return;
+    const OdDgReactorSnapshot<OdDgElementReactorPtr> reactors(element.m_reactors);
     for (const OdDgElementReactorPtr& r : reactors)
     {
       const auto& live = element.m_reactors;
@@ -168,7 +171,9 @@ struct OdDgElementBroadcaster
   {
     NotifyingMark mark(element.m_recordFlags);
     tellAttached(element, event, erasing);
-    const std::vector<OdDgElementId> ids = element.getPersistentReactors();
+    if (element.getPersistentReactors().empty())
+      return;
+    const OdDgReactorSnapshot<OdDgElementId> ids(element.getPersistentReactors());
     for (std::size_t i = 0; i < ids.size(); ++i)
     {
       // A listener that took ids off the list under the walk leaves the
