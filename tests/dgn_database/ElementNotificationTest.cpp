@@ -15,6 +15,7 @@
 #include "text/DgTextEnvironmentCache.h"
 #include "OdRxObjectImpl.h"
 #include "geometry/DgLinearElements.h"
+#include "levels/DgLevelClasses.h"
 #include "record/DgRecordView.h"
 #include "tables/DgTables.h"
 #include "text/DgTextTableClasses.h"
@@ -366,6 +367,13 @@ TEST_F(ElementNotification, AnElementStampedWithItsHandleIsAnnouncedWhileItsOwne
        },
        [](OdDgElement& owner, OdDgElement& e) {
          OdDgTextStyleTable::cast(&owner)->add(OdDgTextStyleTableRecord::cast(&e).get());
+       }},
+      // Made from a record of its own rather than by its class: it is new all
+      // the same.
+      {"level entry", [&] { return OdDgElementPtr(db->getLevelTable(kDgOpenForWrite).get()); },
+       [] { return odDgCreateLevelRecord(OdString("Stamped level"), 0); },
+       [](OdDgElement& owner, OdDgElement& e) {
+         OdDgLevelTable::cast(&owner)->add(OdDgLevelTableRecord::cast(&e).get());
        }},
   };
   AppendedReactor heard;

@@ -501,7 +501,11 @@ OdDgElementPtr odDgCreateLevelRecord(const OdString& name, OdUInt32 entryId)
   putU16(r, 46, 0x0260);
   putU32(r, 48, 0xFFFFFFFFu);
   appendNameLinkage(r, name);
-  return elementFromRecord(r, 1);
+  // Read from bytes made here, the level is still a new element (new,
+  // modified, open for write): the table it joins announces it as added.
+  OdDgElementPtr level = elementFromRecord(r, 1);
+  level->setRecordFlags(OdDgRecordFlags::kNewRecord, true);
+  return level;
 }
 
 OdString odDgTableRecordName(const OdDgElement* record)
