@@ -248,9 +248,14 @@ OdDgElementReactorPtr OdDgComplexCurveItemReactor::getOrAttach(OdDgElement* memb
   for (const OdDgElementReactorPtr& r : member->getReactors())
     if (dynamic_cast<OdDgComplexCurveItemReactor*>(r.get()))
       return r;
-  OdDgElementReactorPtr r = OdRxObjectImpl<OdDgComplexCurveItemReactor, OdDgElementReactor>::createObject();
-  member->addReactor(r.get());
-  return r;
+  // The reactor keeps nothing of its own (it finds the chain through the
+  // member it hears of), so one object serves every member of every chain
+  // instead of one made, counted and freed per member. It counts no
+  // references and is never destroyed: elements let go of it at any time,
+  // the end of the program included.
+  static OdDgComplexCurveItemReactor* const shared = new OdStaticRxObject<OdDgComplexCurveItemReactor>();
+  member->addReactor(shared);
+  return OdDgElementReactorPtr(shared);
 }
 
 std::size_t OdDgComplexCurveItemReactor::countOn(const OdDgElement* element)
