@@ -93,22 +93,34 @@ TEST_F(DgnReactorMemory, AReactorThatFindsNoRoomIsNotAddedAndTheListStays)
   db = OdDgDatabasePtr();
 }
 
-// Nearly every change of an element is a notice, and an element seldom has
+// Nearly every change is a notice, and an element or a database seldom has
 // more than a few reactors: telling them takes no memory, so the next
 // allocation failing changes nothing of it.
-TEST_F(DgnReactorMemory, ANoticeToAnElementsFewReactorsNeedsNoMemory)
+TEST_F(DgnReactorMemory, ANoticeToAFewReactorsNeedsNoMemory)
 {
   for (int count : {1, 2, 4})
   {
     SCOPED_TRACE(count);
-    ElementCounter counter;
+    Counter counter;
+    ElementCounter elementCounter;
     OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
     for (int i = 0; i < count; ++i)
-      line->addReactor(&counter);
-    EXPECT_EQ(testalloc::errorWhenTheNextAllocationFails([&] { OdDgElementEventBroadcast(*line, kDgEventModified); }),
+    {
+      db->addReactor(&counter);
+      line->addReactor(&elementCounter);
+    }
+    EXPECT_EQ(testalloc::errorWhenTheNextAllocationFails([&] {
+                db->notifyReactors([&](OdDgDatabaseReactor* r) { r->settingChanged(db.get(), 3); });
+              }),
               eOk);
     EXPECT_EQ(counter.told, count);
+    EXPECT_EQ(testalloc::errorWhenTheNextAllocationFails([&] { OdDgElementEventBroadcast(*line, kDgEventModified); }),
+              eOk);
+    EXPECT_EQ(elementCounter.told, count);
     for (int i = 0; i < count; ++i)
-      line->removeReactor(&counter);
+    {
+      db->removeReactor(&counter);
+      line->removeReactor(&elementCounter);
+    }
   }
 }

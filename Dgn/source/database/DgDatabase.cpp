@@ -466,11 +466,11 @@ void OdDgDatabase::addReactor(OdDgDatabaseReactor* reactor)
   }
 }
 
-std::vector<OdDgDatabaseReactor*> OdDgDatabase::reactorSnapshot() const
+OdDgReactorSnapshot<OdDgDatabaseReactor*> OdDgDatabase::reactorSnapshot() const
 {
   try
   {
-    return m_reactors;
+    return OdDgReactorSnapshot<OdDgDatabaseReactor*>(m_reactors);
   }
   catch (const std::bad_alloc&)
   {

@@ -18,6 +18,7 @@
 
 #include "elements/DgEditorServices.h"
 #include "elements/DgElement.h"
+#include "elements/DgReactorSnapshot.h"
 #include "database/DgDatabaseReactor.h"
 #include "database/DgElementId.h"
 #include "database/DgHeaderSettings.h"
@@ -1062,17 +1063,17 @@ public:
   // helpers' shared models); the database keeps a reference to it.
   OdGsCache* gsNode() const override;
   void setGsNode(OdGsCache* node) override;
-  // The reactors as they are now; OdError(eOutOfMemory) when there is no
-  // memory for the copy.
-  std::vector<OdDgDatabaseReactor*> reactorSnapshot() const;
+  // The reactors as they are now, a few of them copied without the heap;
+  // OdError(eOutOfMemory) when a longer list finds no memory for the copy.
+  OdDgReactorSnapshot<OdDgDatabaseReactor*> reactorSnapshot() const;
   // Tells every reactor registered when the call starts and still registered
   // at its turn: a reactor may add or remove reactors while it is told.
   template <class F>
   void notifyReactors(F&& tell) const
   {
-    if (m_loading && multiThreadedLoad())
+    if ((m_loading && multiThreadedLoad()) || m_reactors.empty())
       return;
-    const std::vector<OdDgDatabaseReactor*> snapshot = reactorSnapshot();
+    const OdDgReactorSnapshot<OdDgDatabaseReactor*> snapshot = reactorSnapshot();
     for (OdDgDatabaseReactor* r : snapshot)
       if (std::find(m_reactors.begin(), m_reactors.end(), r) != m_reactors.end())
         tell(r);

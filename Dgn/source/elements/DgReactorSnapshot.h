@@ -1,8 +1,9 @@
 // The copy of a reactor list that a notice walks. Reactors told may add or
 // remove reactors, so a notice goes over the list as it was when it
-// started. An element rarely has more than a few reactors and hears a
-// notice for nearly every change: up to `Inline` entries are copied into
-// the snapshot itself, and only a longer list is copied to the heap.
+// started. An element or a database rarely has more than a few reactors
+// and sends a notice for nearly every change: up to `Inline` entries are
+// copied into the snapshot itself, and only a longer list is copied to the
+// heap.
 #pragma once
 
 #include <array>
