@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "DbEntityHelpers.h"
+#include "DbNameKey.h"
 #include "OdDbDatabase.h"
 #include "OdDbSymbolTable.h"
 #include "OdError.h"
@@ -69,15 +70,22 @@ void OdDbEntity::setDatabaseDefaults(OdDbDatabase* pDb)
     layer = pDb->getLayerZeroId();
   m_layerId = layer;
   // $CELTYPE names the current line type; a name the table lacks falls
-  // back to by layer as the drawing would show it.
+  // back to by layer as the drawing would show it. Every entity made asks
+  // for it: a plain name is looked up as its bytes stand, any other is
+  // decoded first.
   OdDbObjectId lt = pDb->getLinetypeByLayerId();
-  const OdString ltName = pDb->headerText("$CELTYPE");
-  if (!ltName.isEmpty())
+  const OdDbDxfGroups* celtype = pDb->headerVariable("$CELTYPE");
+  const std::string_view ltBytes = celtype && !celtype->empty() ? (*celtype->begin()).value : std::string_view();
+  OdDbObjectId named;
+  if (dbIsPlainName(ltBytes))
   {
-    const OdDbObjectId named = odDbRecordByName(pDb, pDb->getLinetypeTableId(), odDbDxfUtf8(ltName));
-    if (!named.isNull())
-      lt = named;
+    if (!ltBytes.empty())
+      named = odDbRecordByName(pDb, pDb->getLinetypeTableId(), ltBytes);
   }
+  else if (const OdString ltName = pDb->headerText("$CELTYPE"); !ltName.isEmpty())
+    named = odDbRecordByName(pDb, pDb->getLinetypeTableId(), odDbDxfUtf8(ltName));
+  if (!named.isNull())
+    lt = named;
   m_linetypeId = lt;
   const OdInt64 color = pDb->headerInt("$CECOLOR", 256);
   OdCmEntityColor c;

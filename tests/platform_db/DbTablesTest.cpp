@@ -162,6 +162,44 @@ TEST(DbSymbolTable, HeaderNamesFindTheirRecordPlainOrEscaped)
   }
 }
 
+TEST(DbSymbolTable, NewEntitiesTakeTheCurrentLinetypePlainOrEscaped)
+{
+  // The current line type is read for every entity given the drawing's
+  // defaults: a plain name is matched as it stands, any other is decoded
+  // first, and a name the table lacks leaves the entity by layer.
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  OdDbObjectId dashed, umlaut;
+  {
+    OdDbLinetypeTablePtr pTypes = pDb->getLinetypeTableId().safeOpenObject(OdDb::kForWrite);
+    for (auto [name, id] : {std::pair<const wchar_t*, OdDbObjectId*>{L"Dashed", &dashed}, {L"\u00C4rger", &umlaut}})
+    {
+      OdDbLinetypeTableRecordPtr pType = OdDbLinetypeTableRecord::createObject();
+      pType->setName(name);
+      *id = pTypes->add(pType);
+    }
+  }
+  const OdDbObjectId byLayer = pDb->getLinetypeByLayerId();
+  const OdDbObjectId byBlock = pDb->getLinetypeByBlockId();
+  ASSERT_FALSE(dashed.isNull());
+  ASSERT_FALSE(umlaut.isNull());
+  struct Case
+  {
+    const wchar_t* header;
+    OdDbObjectId expected;
+  };
+  const Case cases[] = {{L"dashed", dashed},       {L"DASHED", dashed},       {L"ByBlock", byBlock},
+                        {L"\\U+00C4rger", umlaut}, {L"\\U+00E4RGER", umlaut}, {L"\u00E4rger", umlaut},
+                        {L"Dashe", byLayer},        {L"Dashed\\", byLayer},    {L"", byLayer}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(OdString(c.header).toUtf8());
+    pDb->setHeaderText("$CELTYPE", 6, c.header);
+    OdDbLinePtr pLine = OdDbLine::createObject();
+    pLine->setDatabaseDefaults(pDb);
+    EXPECT_EQ(pLine->linetypeId(), c.expected);
+  }
+}
+
 TEST(DbSymbolTableIterator, WalksInOrderAndSkipsErasedWhenAsked)
 {
   OdDbDatabasePtr pDb = OdDbDatabase::createObject();
