@@ -332,6 +332,9 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   if (equalNoCase(Q, L"font000.shx"))
     std::replace(text.begin(), text.end(), wchar_t(176), wchar_t(94));
   lowerInPlace(Q);
+  // The device is asked about the file name several times a text: one
+  // OdString of it serves every question until the name changes.
+  OdString qName(Q);
   if (Q == L"es_isocp.shx" &&
       std::any_of(text.begin(), text.end(), [](wchar_t c) {
         return c == 160 || c == 165 || c == 168 || c == 169 || c == 174 || c == 190 || c == 191 || c == 200 ||
@@ -341,7 +344,7 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
     stroke(pTextStyle, OdGeVector3d(v.x, v.y * 0.8, v.z));
     return;
   }
-  if (device != nullptr && !Q.empty() && device->IsStrokeFont(OdString(Q)))
+  if (device != nullptr && !Q.empty() && device->IsStrokeFont(qName))
   {
     stroke(pTextStyle, v);
     return;
@@ -355,10 +358,13 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
     OdString target;
     if (!P.empty() && device->FindFontMapping(OdString(P), target, W, H))
       mapped = true;
-    else if (!Q.empty() && device->FindFontMapping(OdString(Q), target, W, H))
+    else if (!Q.empty() && device->FindFontMapping(qName, target, W, H))
       mapped = true;
     if (mapped)
+    {
       Q = target.c_str();
+      qName = target;
+    }
   }
   if (debug && !Q.empty())
     std::cout << "Mapped Font   -  typeface : " << odStringToUtf8(OdString(P))
@@ -385,8 +391,8 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
       E.clear();
     if (equalNoCase(E, L".shx"))
     {
-      I.setFileName(OdString(Q));
-      I.setBigFontFileName(OdString(Q));
+      I.setFileName(qName);
+      I.setBigFontFileName(qName);
     }
     else if (!trueType && !equalNoCase(E, L".ttf") && !equalNoCase(E, L".ttc"))
     {
@@ -399,11 +405,12 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
           Q = styleFile.c_str();
         if (!endsWithNoCase(Q, L".shx"))
           Q += L".shx";
+        qName = OdString(Q);
       }
-      I.setFileName(OdString(Q));
-      I.setBigFontFileName(OdString(Q));
+      I.setFileName(qName);
+      I.setBigFontFileName(qName);
       // The file where the run's own search finds it (the font folders).
-      const OdString found = hostFindFile(context, OdString(Q));
+      const OdString found = hostFindFile(context, qName);
           if (!found.isEmpty())
         I.setFileName(found);
     }
@@ -421,7 +428,7 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   // Right-to-left SHX fonts are listed by name without an extension, which
   // the style name carries; the file name is asked too where it differs.
   if (device != nullptr && (device->IsStrokeFont(styleName) ||
-                            (!Q.empty() && !equalNoCase(Q, O) && device->IsStrokeFont(OdString(Q)))))
+                            (!Q.empty() && !equalNoCase(Q, O) && device->IsStrokeFont(qName))))
   {
     stroke(&I, v);
     return;
