@@ -135,11 +135,18 @@ void OdDgTextRecord::readStoredFields(OdDgFiler& filer)
 
 void OdDgTextRecord::writeFields(OdDgFiler& filer)
 {
-  std::vector<OdUInt8> text;
-  if (storedBytesHold())
-    text = m_textBytes;
-  else if (odDgEncodeStoredText(m_text, m_fontId, getTextCodePage(), text, &m_bigFont) != eOk)
+  m_storedLength = putFields(filer);
+  m_storedFieldCount = m_fields.size();
+}
+
+OdUInt16 OdDgTextRecord::putFields(OdDgFiler& filer) const
+{
+  // A text unchanged since it was read writes its bytes as they are.
+  std::vector<OdUInt8> encoded;
+  const bool asStored = storedBytesHold();
+  if (!asStored && odDgEncodeStoredText(m_text, m_fontId, getTextCodePage(), encoded, &m_bigFont) != eOk)
     throw OdError(eInvalidInput);
+  const std::vector<OdUInt8>& text = asStored ? m_textBytes : encoded;
   filer.writeInt32(static_cast<OdInt32>(m_fontId));
   filer.writeInt16(static_cast<OdInt16>(m_justification));
   filer.writeInt16(static_cast<OdInt16>(text.size()));
@@ -168,8 +175,7 @@ void OdDgTextRecord::writeFields(OdDgFiler& filer)
   }
   else if (filer.tell() % 2)
     filer.writeInt8(0);
-  m_storedLength = static_cast<OdUInt16>(text.size());
-  m_storedFieldCount = m_fields.size();
+  return static_cast<OdUInt16>(text.size());
 }
 
 bool OdDgTextRecord::canStoreFields() const
@@ -182,14 +188,12 @@ bool OdDgTextRecord::canStoreFields() const
 
 std::vector<OdUInt8> OdDgTextRecord::toBytes() const
 {
-  // The layout is the filer's: written from a copy, as writing records the
-  // stored length and fields in the record it writes.
-  OdDgTextRecord copy(*this);
+  // The layout is the filer's; the record itself stays as it is.
   OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
   try
   {
     OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), nullptr);
-    copy.writeFields(*filer);
+    putFields(*filer);
   }
   catch (const OdError&)
   {
@@ -202,11 +206,12 @@ std::vector<OdUInt8> OdDgTextRecord::toBytes() const
   return out;
 }
 
-OdResult OdDgTextRecord::write(OdDgElement& element) const
+OdResult OdDgTextRecord::write(OdDgElement& element) const { return write(element, toBytes()); }
+
+OdResult OdDgTextRecord::write(OdDgElement& element, const std::vector<OdUInt8>& bytes) const
 {
   if (element.recordType() != 17 || element.is3d() != m_threeD)
     return eInvalidInput;
-  const std::vector<OdUInt8> bytes = toBytes();
   if (bytes.empty())
     return eInvalidInput;
   const std::size_t end = fieldsEnd(element);

@@ -69,6 +69,9 @@ public:
   // eInvalidInput, as are another type or dimension. The text property
   // block then goes back into the element's text attribute linkage.
   OdResult write(OdDgElement& element) const;
+  // The same with the fields already in their stored form (toBytes), for
+  // a caller that needed their length first.
+  OdResult write(OdDgElement& element, const std::vector<OdUInt8>& bytes) const;
 
   // The same fields through a filer, in the order the record stores them
   // (font, justification, text byte count, the four sizes, rotation,
@@ -316,6 +319,9 @@ private:
   // The stored fields without decoding the text: read() decodes it once,
   // after the linkages that may name its code page.
   void readStoredFields(OdDgFiler& filer);
+  // The fields through the filer, the record left as it is; the stored
+  // byte count of the text they hold.
+  OdUInt16 putFields(OdDgFiler& filer) const;
 
   // The text as last set was found storable under this font and page:
   // the setters of a gathered change each check the fields, and encoding

@@ -208,7 +208,7 @@ OdResult OdDgTextElement::changeText(const std::function<OdResult(OdDgTextRecord
     return eInvalidInput;
   const std::size_t end = OdDgRecordFields::fieldsEnd(*this);
   if (m_textRead && end >= OdDgTextRecord::kFieldsAt && end - OdDgTextRecord::kFieldsAt == bytes.size())
-    res = trial.write(*this);
+    res = trial.write(*this, bytes);
   else
   {
     // Fields of another length (a text of another byte count, a new text):
@@ -221,7 +221,7 @@ OdResult OdDgTextElement::changeText(const std::function<OdResult(OdDgTextRecord
     return res;
   // Read back, so that the held fields are those stored (the text's byte
   // count and form) with what lives beside the record.
-  *m_text = trial;
+  *m_text = std::move(trial);
   m_textReadKept = false;
   textRecord();
   return eOk;
