@@ -13,6 +13,7 @@
 #include "linkages/DgValueLinkages.h"
 #include "registry/DgExtensionRegistries.h"
 #include "text/DgTextElements.h"
+#include "elements/DgTextPropertyBlock.h"
 
 namespace
 {
@@ -440,4 +441,86 @@ TEST_F(TextLinkageSave, ATextTakesLinkagesAddedThroughTheElementAtItsScale)
   e->setOpenMode(kDgForWrite);
   EXPECT_EQ(t.getIndentFirst(), 1.5);
   EXPECT_EQ(t.getTabStops(), (std::vector<double>{3.0}));
+}
+
+// The attribute part stands in the first linkage of its id only: a second
+// one keeps its place behind it, a part with nothing to hold takes the
+// first away, and a part already stored leaves the element untouched.
+TEST_F(TextLinkageSave, TheAttributePartTakesOnlyTheFirstLinkageOfItsId)
+{
+  OdSmartPtr<OdDgText2d> t = dgtext::text2d(L"AB");
+  lk::Bytes mask;
+  lk::put16(mask, 2);   // mask type
+  lk::put16(mask, 16);  // bit count
+  lk::put16(mask, 1);   // words
+  lk::put16(mask, 0xA5A5);
+  ASSERT_EQ(eOk, t->addRawLinkage(0x56D3, mask.data(), mask.size()));
+  const lk::Bytes maskWhole = *t->linkages().linkages(0x56D3)[0];
+  t->removeLinkages(CDGAttribText::kPrimaryId);
+
+  const auto partWith = [](double wrap) {
+    CDGAttribText part;
+    part.setExtFlag19(1);
+    part.setDouble5(wrap);
+    return part;
+  };
+  const auto stored = [](const CDGAttribText& part) {
+    CDGAttribText packed = part;
+    OdDgTextPropertyBlock block;
+    odDgUnpackTextProperties(packed, block);
+    odDgPackTextProperties(block, packed);
+    return packed.writeLinkage();
+  };
+  const CDGAttribText a = partWith(6.0), b = partWith(9.0), c = partWith(12.0), none;
+  ASSERT_TRUE(none.holdsNothing());
+  const lk::Bytes second = stored(b), storedA = stored(a), storedC = stored(c);
+  // The second linkage as the element keeps it (its header word is the
+  // element's own).
+  lk::Bytes secondKept;
+
+  const struct
+  {
+    const char* what;
+    const CDGAttribText* part;
+    bool second;  // a second linkage of the id is added before the part
+    std::vector<const lk::Bytes*> after;
+    int modified;  // -1: as the header word the element gave the linkage has it
+  } cases[] = {
+      {"added where there is none", &a, false, {&storedA}, 1},
+      {"the same again", &a, false, {&storedA}, -1},
+      {"a second linkage behind it", &a, true, {&storedA, &secondKept}, -1},
+      {"another part replaces the first", &c, false, {&storedC, &secondKept}, 1},
+      {"an empty part takes the first away", &none, false, {&secondKept}, 1},
+      {"and then the next one", &none, false, {}, 1},
+      {"nothing to take", &none, false, {}, 0},
+  };
+  // The element keeps its own header word (it marks a linkage it was
+  // given as changed): the id and the values after it are compared.
+  const auto body = [](const lk::Bytes& l) { return lk::Bytes(l.begin() + 2, l.end()); };
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(k.what);
+    if (k.second)
+    {
+      ASSERT_EQ(eOk, t->addRawLinkage(CDGAttribText::kPrimaryId, second.data() + 4, second.size() - 4));
+      ASSERT_EQ(count(*t, CDGAttribText::kPrimaryId), 2u);
+      secondKept = *t->linkages().linkages(CDGAttribText::kPrimaryId)[1];
+    }
+    t->setModified(false);
+    OdDgTextPropertyBlock block;
+    CDGAttribText part = *k.part;
+    odDgUnpackTextProperties(part, block);
+    ASSERT_EQ(eOk, odDgStoreTextProperties(*t, part, block));
+    std::vector<lk::Bytes> now;
+    for (const OdDgLinkageBytes* l : t->linkages().linkages(CDGAttribText::kPrimaryId))
+      now.push_back(body(*l));
+    std::vector<lk::Bytes> after;
+    for (const lk::Bytes* l : k.after)
+      after.push_back(body(*l));
+    EXPECT_EQ(now, after);
+    if (k.modified >= 0)
+      EXPECT_EQ(t->isModified(), k.modified == 1);
+    ASSERT_EQ(count(*t, 0x56D3), 1u);
+    EXPECT_EQ(*t->linkages().linkages(0x56D3)[0], maskWhole);
+  }
 }

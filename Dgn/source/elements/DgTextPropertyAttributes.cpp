@@ -318,7 +318,7 @@ OdResult CDGAttribText::loadFromLinkages(const OdDgLinkageMultimap& store)
 
 void CDGAttribText::saveToLinkages(OdDgLinkageMultimap& store)
 {
-  if (m_flags1 == 0 && m_flags2 == 0)
+  if (holdsNothing())
   {
     store.removeAt(kPrimaryId, 0);
     return;

@@ -182,6 +182,8 @@ public:
   // Both flag words 0: the store's first 0x80D4 linkage goes. Otherwise it
   // is replaced in place, or added.
   void saveToLinkages(OdDgLinkageMultimap& store);
+  // Both flag words 0: the part has no linkage of its own to store.
+  bool holdsNothing() const { return m_flags1 == 0 && m_flags2 == 0; }
 
 private:
   bool bit1(int n) const { return ((m_flags1 >> n) & 1u) != 0; }
