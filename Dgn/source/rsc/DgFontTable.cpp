@@ -49,11 +49,14 @@ void CDGFont::writeFields(std::vector<OdUInt8>& out) const
     for (int i = 0; i < 4; ++i)
       out.push_back(OdUInt8(v >> (8 * i)));
   };
+  // The length field is 16 bits: longer names are cut.
+  const int chars = std::min(m_name.getLength(), 0x7FFF);
+  // Room for every field at once: a temporary font entry is written for
+  // each text that names a font the drawing lacks.
+  out.reserve(out.size() + 14 + 2 * static_cast<std::size_t>(chars));
   put32(m_leading);
   put32(m_related);
   put32(m_number);
-  // The length field is 16 bits: longer names are cut.
-  const int chars = std::min(m_name.getLength(), 0x7FFF);
   out.push_back(OdUInt8((chars * 2) & 0xFF));
   out.push_back(OdUInt8((chars * 2) >> 8));
   for (int i = 0; i < chars; ++i)
