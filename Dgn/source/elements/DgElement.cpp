@@ -475,6 +475,20 @@ OdResult OdDgElement::rebuildOwnFields(std::size_t at, const std::vector<OdUInt8
   return eOk;
 }
 
+OdResult OdDgElement::writeOwnFields(const std::vector<OdUInt8>& fields)
+{
+  if (m_record.empty())
+    syncHeaderBytes();
+  const std::size_t at = m_disp.size();
+  const bool fits = !m_linkagesChanged && !m_record.empty() && m_record.size() == m_disp.recordSize() &&
+                    at + fields.size() == m_disp.attributeStart();
+  if (!fits || !patchRecord(at, fields.data(), fields.size()))
+    return rebuildOwnFields(at, fields);
+  syncHeaderBytes();
+  setModified(true);
+  return eOk;
+}
+
 void OdDgElement::ownFieldsRebuilt()
 {
   syncHeaderBytes();

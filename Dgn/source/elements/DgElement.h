@@ -1649,6 +1649,12 @@ protected:
   // as unchanged) and the element is marked modified. eInvalidInput,
   // nothing changed, when the record cannot hold them.
   OdResult rebuildOwnFields(std::size_t at, const std::vector<OdUInt8>& fields);
+  // Own fields that follow the display header: written where they stand
+  // when they keep the length the record holds for them and no linkage
+  // changed (a change of units, a move of a vertex list), since the rebuild
+  // would give the same bytes, word counts and linkage area at the cost of
+  // a new record and a second read of every linkage; rebuilt otherwise.
+  OdResult writeOwnFields(const std::vector<OdUInt8>& fields);
   // What follows any rebuild of the record bytes: the header bytes take the
   // display header, the linkage store is read again from the rebuilt area
   // and the element is marked modified.

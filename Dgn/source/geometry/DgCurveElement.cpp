@@ -78,17 +78,6 @@ void tellRegion(const OdDgElement& e)
     static_cast<OdDgAssocRegionItemReactor*>(region.get())->setBoundaryChanged(true);
 }
 
-// Own fields of the length the record holds for them (a change of units
-// or a move of a vertex list) are written where they stand: the rebuild
-// would give the same bytes, word counts and linkage area, at the cost of
-// a new record and a second read of every linkage.
-bool fieldsFitInPlace(const OdDgByteArray& record, const CDGDispHeader& disp, bool linkagesChanged,
-                      const std::vector<OdUInt8>& fields)
-{
-  return !linkagesChanged && !record.empty() && record.size() == disp.recordSize() &&
-         disp.size() + fields.size() == disp.attributeStart();
-}
-
 OdGiDgLinetypeModifiers readModifiers(const OdDgElement& e)
 {
   OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = modificationLinkage(e);
@@ -294,19 +283,7 @@ OdResult OdDgCurveElement2d::takeTwinOf(const OdDgElement& source, const std::ve
 
 OdResult OdDgCurveElement2d::storeOwnFields(const std::vector<OdUInt8>& fields)
 {
-  if (m_record.empty())
-    syncHeaderBytes();
-  if (fieldsFitInPlace(m_record, m_disp, m_linkagesChanged, fields) &&
-      patchRecord(m_disp.size(), fields.data(), fields.size()))
-  {
-    syncHeaderBytes();
-    setModified(true);
-    return eOk;
-  }
-  if (!odDgRebuildOwnFields(m_record, m_disp, m_header, m_linkages, m_linkagesChanged, m_disp.size(), fields))
-    return eInvalidInput;
-  ownFieldsRebuilt();
-  return eOk;
+  return writeOwnFields(fields);
 }
 
 OdResult OdDgCurveElement2d::createFromOdGeCurve(const OdGeCurve2d& curve, OdDgCurveElement2dPtr& result,
@@ -454,19 +431,7 @@ OdResult OdDgCurveElement3d::takeTwinOf(const OdDgElement& source, const std::ve
 
 OdResult OdDgCurveElement3d::storeOwnFields(const std::vector<OdUInt8>& fields)
 {
-  if (m_record.empty())
-    syncHeaderBytes();
-  if (fieldsFitInPlace(m_record, m_disp, m_linkagesChanged, fields) &&
-      patchRecord(m_disp.size(), fields.data(), fields.size()))
-  {
-    syncHeaderBytes();
-    setModified(true);
-    return eOk;
-  }
-  if (!odDgRebuildOwnFields(m_record, m_disp, m_header, m_linkages, m_linkagesChanged, m_disp.size(), fields))
-    return eInvalidInput;
-  ownFieldsRebuilt();
-  return eOk;
+  return writeOwnFields(fields);
 }
 
 OdResult OdDgCurveElement3d::createFromOdGeCurve(const OdGeCurve3d& curve, OdDgCurveElement3dPtr& result,
