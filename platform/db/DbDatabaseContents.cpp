@@ -58,6 +58,14 @@ std::optional<OdDbDxfGroups::Group> firstGroupOf(const OdDbDxfGroups* g)
 }
 } // namespace
 
+OdDbObjectId odDbRecordNamedByHeader(OdDbDatabase* pDb, const OdDbObjectId& tableId, const char* variable)
+{
+  // The stored bytes go to the lookup as they stand: it matches a plain
+  // name without making a text of it and decodes any other.
+  const auto first = pDb ? firstGroupOf(pDb->headerVariable(variable)) : std::nullopt;
+  return first && !first->value.empty() ? odDbRecordByName(pDb, tableId, first->value) : OdDbObjectId();
+}
+
 const char* OdDb::versionName(DwgVersion version)
 {
   for (const VersionName& v : kVersions)
@@ -384,15 +392,13 @@ OdInt16 OdDbDatabase::getMaintenanceReleaseVer() const { return OdInt16(headerIn
 
 OdDbObjectId OdDbDatabase::getTEXTSTYLE() const
 {
-  const OdDbObjectId id = odDbRecordByName(const_cast<OdDbDatabase*>(this), m_textStyleTableId,
-                                           odDbDxfUtf8(headerText("$TEXTSTYLE")));
+  const OdDbObjectId id = odDbRecordNamedByHeader(const_cast<OdDbDatabase*>(this), m_textStyleTableId, "$TEXTSTYLE");
   return id.isNull() ? m_textStyleStandardId : id;
 }
 
 OdDbObjectId OdDbDatabase::getDIMSTYLE() const
 {
-  const OdDbObjectId id = odDbRecordByName(const_cast<OdDbDatabase*>(this), m_dimStyleTableId,
-                                           odDbDxfUtf8(headerText("$DIMSTYLE")));
+  const OdDbObjectId id = odDbRecordNamedByHeader(const_cast<OdDbDatabase*>(this), m_dimStyleTableId, "$DIMSTYLE");
   return id.isNull() ? m_dimStyleStandardId : id;
 }
 

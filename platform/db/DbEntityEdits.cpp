@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "DbEntityHelpers.h"
-#include "DbNameKey.h"
 #include "OdDbDatabase.h"
 #include "OdDbSymbolTable.h"
 #include "OdError.h"
@@ -70,20 +69,9 @@ void OdDbEntity::setDatabaseDefaults(OdDbDatabase* pDb)
     layer = pDb->getLayerZeroId();
   m_layerId = layer;
   // $CELTYPE names the current line type; a name the table lacks falls
-  // back to by layer as the drawing would show it. Every entity made asks
-  // for it: a plain name is looked up as its bytes stand, any other is
-  // decoded first.
+  // back to by layer as the drawing would show it.
   OdDbObjectId lt = pDb->getLinetypeByLayerId();
-  const OdDbDxfGroups* celtype = pDb->headerVariable("$CELTYPE");
-  const std::string_view ltBytes = celtype && !celtype->empty() ? (*celtype->begin()).value : std::string_view();
-  OdDbObjectId named;
-  if (dbIsPlainName(ltBytes))
-  {
-    if (!ltBytes.empty())
-      named = odDbRecordByName(pDb, pDb->getLinetypeTableId(), ltBytes);
-  }
-  else if (const OdString ltName = pDb->headerText("$CELTYPE"); !ltName.isEmpty())
-    named = odDbRecordByName(pDb, pDb->getLinetypeTableId(), odDbDxfUtf8(ltName));
+  const OdDbObjectId named = odDbRecordNamedByHeader(pDb, pDb->getLinetypeTableId(), "$CELTYPE");
   if (!named.isNull())
     lt = named;
   m_linetypeId = lt;

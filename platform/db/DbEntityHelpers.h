@@ -73,6 +73,10 @@ void odDbWriteModelerText(OdDbEntity* entity, const std::vector<std::string>& li
 bool odDbHasModelerText(const OdDbEntity* entity);
 // A record of a table of the database by name; null when missing.
 OdDbObjectId odDbRecordByName(OdDbDatabase* pDb, const OdDbObjectId& tableId, std::string_view name);
+// The record of the table that a header variable names (`$CELTYPE`,
+// `$TEXTSTYLE`, ...); null when the variable is unset or empty or names
+// none.
+OdDbObjectId odDbRecordNamedByHeader(OdDbDatabase* pDb, const OdDbObjectId& tableId, const char* variable);
 
 // Dimension styles and dimension overrides keep colours as DXF does: the
 // colour number alone (0 by block, 256 by layer, a true colour as its
