@@ -5,7 +5,10 @@
 # file of the same content by GDAL (ogr2ogr -f DGN). Each road's wall
 # seconds and peak memory, their ratios, and the import's rate; then the
 # aims (V7 within twice the DXF road's time and memory; the import at
-# 200,000 entities a second or more), each said met or not.
+# 200,000 entities a second or more), each said met or not. GDAL writes
+# every circle and arc as line strings, so the V7 file holds far more
+# vertices than the DXF; GDAL's own DXF of the V7 file, converted too,
+# shows what the same content costs on the DXF road.
 #
 #   bash bench/dgn_road.sh [build folder] [entity count]
 set -uo pipefail
@@ -34,6 +37,7 @@ dxf_svg=$(row "DXF -> SVG" "$vt" "$dxf" "$work/dxf.svg" -F=SVG -QUIET)
 dgn_svg=$(row "V7 -> SVG" "$vt" "$dgn" "$work/dgn.svg" -F=SVG -QUIET)
 dgn_ext=$(row "V7 -> extents" "$vt" "$dgn" "$work/dgn.ext" -F=EXT -EXT -QUIET)
 ogr_dxf=$(row "ogr2ogr V7 -> DXF" ogr2ogr -f DXF "$work/ogr.dxf" "$dgn")
+same_svg=$(row "its DXF -> SVG" "$vt" "$work/ogr.dxf" "$work/ogr.svg" -F=SVG -QUIET)
 
 # "12.3 s 45678 KB" -> seconds, kilobytes
 secs() { echo "$1" | awk '{print $1}'; }
@@ -47,4 +51,7 @@ rate=$(echo "$count $(secs "$dgn_svg")" | awk '{printf "%d", $1 / ($2 > 0 ? $2 :
 verdict() { if [ "$(echo "$1" | awk "{print (\$1 $2) ? 1 : 0}")" = 1 ]; then echo met; else echo "not met"; fi; }
 echo "V7/DXF time ratio:   $time_ratio (aim <= 2: $(verdict "$time_ratio" "<= 2"))"
 echo "V7/DXF memory ratio: $memory_ratio (aim <= 2: $(verdict "$memory_ratio" "<= 2"))"
+if [ "$same_svg" != failed ]; then
+  echo "V7/same content as DXF: time $(echo "$(secs "$dgn_svg") $(secs "$same_svg")" | awk '{printf "%.2f", $1 / ($2 > 0 ? $2 : 0.01)}'), memory $(echo "$(kb "$dgn_svg") $(kb "$same_svg")" | awk '{printf "%.2f", $1 / ($2 > 0 ? $2 : 1)}')"
+fi
 echo "V7 road rate:        $rate entities/s, whole run (aim for the import alone >= 200000: $(verdict "$rate" ">= 200000"))"

@@ -149,7 +149,11 @@ int DRAWEXTENTS::OutputDrawing(bool)
     return 1;
   FIBITMAP* image = nullptr;
   std::string imageFile;
-  std::ostringstream block;
+  // The views go straight over the previous call's closing text: the
+  // records of a large drawing's polylines run to a hundred megabytes, which
+  // a block made first and then copied held two or three times over.
+  output->seekp(trailerPosition);
+  std::ostream& block = *output;
   // The "Views" array is opened by the first call, also when it brings no
   // view; later calls add their views to it.
   if (!viewsOpened) {
@@ -168,8 +172,6 @@ int DRAWEXTENTS::OutputDrawing(bool)
   }
   // The file ends with the views written so far and their closing text, so
   // that it is one valid JSON document after every call.
-  output->seekp(trailerPosition);
-  *output << block.str();
   output->flush();
   trailerPosition = output->tellp();
   *output << "\n" << "  ] " << "\n" << "} " << "\n";
