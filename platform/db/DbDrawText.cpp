@@ -1,6 +1,8 @@
 // Texts: single-line text with its alignments, attribute definitions and
 // attributes, and multi-line text through the text engine.
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "DbDrawKit.h"
@@ -336,7 +338,41 @@ struct Measuring
   OdGiContextForDbDatabasePtr context;
   OdGiTextStyle style;
 };
+} // namespace
 
+// The loaded style a text style record keeps for measuring, while the
+// database stays as it was when the fonts were found.
+class DbMeasuringStyles
+{
+public:
+  static std::shared_ptr<const OdGiTextStyle> kept(const OdDbTextStyleTableRecord* record, OdUInt64 stamp,
+                                                   const OdString& fallback)
+  {
+    std::lock_guard<std::mutex> hold(lock());
+    if (record->m_measured && record->m_measuredStamp == stamp && record->m_measuredFallback == fallback)
+      return record->m_measured;
+    return nullptr;
+  }
+  static void keep(const OdDbTextStyleTableRecord* record, std::shared_ptr<const OdGiTextStyle> style,
+                   OdUInt64 stamp, const OdString& fallback)
+  {
+    std::lock_guard<std::mutex> hold(lock());
+    record->m_measured = std::move(style);
+    record->m_measuredStamp = stamp;
+    record->m_measuredFallback = fallback;
+  }
+
+private:
+  // Texts may be measured on several threads at once.
+  static std::mutex& lock()
+  {
+    static std::mutex m;
+    return m;
+  }
+};
+
+namespace
+{
 Measuring measuring(OdDbDatabase* pDb, const OdDbObjectId& styleId)
 {
   Measuring m;
@@ -344,6 +380,17 @@ Measuring measuring(OdDbDatabase* pDb, const OdDbObjectId& styleId)
   {
     m.context = OdGiContextForDbDatabase::createObject();
     m.context->setDatabase(pDb);
+    const OdDbObjectPtr object = styleId.isNull() ? OdDbObjectPtr() : styleId.openObject();
+    const OdDbTextStyleTableRecord* record =
+        object.isNull() ? nullptr : OdDbTextStyleTableRecord::cast(object.get()).get();
+    const OdUInt64 stamp = pDb->changeStamp();
+    const OdString fallback = odgiFallbackFont();
+    if (record)
+      if (const std::shared_ptr<const OdGiTextStyle> kept = DbMeasuringStyles::kept(record, stamp, fallback))
+      {
+        m.style = *kept;
+        return m;
+      }
     m.style = *m.context->textStyle(styleId.stub());
     const OdDbFontServicesPtr fonts =
         OdDbFontServices::cast(odrxSysRegistry()->getAt(OdString(L"OdDbFontServices")).get());
@@ -351,6 +398,8 @@ Measuring measuring(OdDbDatabase* pDb, const OdDbObjectId& styleId)
       fonts->loadStyleRec(m.style, pDb);
     else
       m.style.loadStyleRec(m.context.get());
+    if (record)
+      DbMeasuringStyles::keep(record, std::make_shared<const OdGiTextStyle>(m.style), stamp, fallback);
   }
   else
   {

@@ -4,6 +4,7 @@
 // files do.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "OdCmEntityColor.h"
@@ -168,6 +169,7 @@ private:
   friend class OdDbDxfReader;
   friend class OdDbDxfWriter;
   friend class DbTransactionLog;
+  friend class DbMeasuringStyles;
   OdString m_fileName;
   OdString m_bigFontFileName;
   double m_textSize = 0.0;
@@ -175,6 +177,13 @@ private:
   double m_oblique = 0.0;
   double m_priorSize = 0.2;
   int m_generation = 0;
+  // The style with its fonts loaded for measuring texts outside a drawing
+  // (DbDrawText.cpp), at the database's change stamp and under the
+  // fall-back font it was loaded with: a drawing of many multi-line texts
+  // whose font is missing searched the font folders again for every one.
+  mutable std::shared_ptr<const class OdGiTextStyle> m_measured;
+  mutable OdUInt64 m_measuredStamp = 0;
+  mutable OdString m_measuredFallback;
 };
 
 typedef OdSmartPtr<OdDbTextStyleTableRecord> OdDbTextStyleTableRecordPtr;

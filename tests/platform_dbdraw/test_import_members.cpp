@@ -10,6 +10,7 @@
 #include "OdDbSpatialFilter.h"
 #include "OdDbSymbolTable.h"
 #include "OdDbSymbolTableRecord.h"
+#include "OdGiTextStyle.h"
 
 using namespace dbdrawtest;
 
@@ -543,6 +544,38 @@ t = msp.query('MTEXT')[0]
 print(t.dxf.line_spacing_style, tuple(round(c, 6) for c in t.dxf.text_direction), tuple(t.dxf.extrusion))
 )");
   EXPECT_EQ(says, "2 (0.0, 1.0, 0.0) (0.0, 0.0, -1.0)\n");
+}
+
+// The fonts a multi-line text is measured with are found once, yet the
+// width follows a change of its style and of the fall-back font that
+// stands in for a missing one.
+TEST(DbImportMembers, MultiLineTextWidthFollowsItsStyleAndTheFallBackFont)
+{
+  OdDbDatabasePtr db = OdDbDatabase::createObject();
+  OdDbTextStyleTableRecordPtr style = db->getTextStyleStandardId().safeOpenObject(OdDb::kForWrite);
+  style->setFileName(L"no-such-font.shx");
+  style->downgradeOpen();
+  OdDbMTextPtr m = OdDbMText::createObject();
+  m->setDatabaseDefaults(db);
+  m->setTextHeight(1);
+  m->setContents(L"iiiiiiii");
+  append(db, m);
+  const OdString fallback = odgiFallbackFont();
+  const double first = m->actualWidth();
+  ASSERT_GT(first, 0.0);
+  EXPECT_DOUBLE_EQ(m->actualWidth(), first);
+
+  style->upgradeOpen();
+  style->setXScale(2.0);
+  style->downgradeOpen();
+  EXPECT_NEAR(m->actualWidth(), 2 * first, 1e-9 * first);
+
+  odgiSetFallbackFont(L"DejaVu Sans Mono");
+  const double mono = m->actualWidth();
+  odgiSetFallbackFont(fallback);
+  // A monospaced face gives the narrow letter a full cell.
+  EXPECT_GT(mono, 2 * first * 1.3);
+  EXPECT_NEAR(m->actualWidth(), 2 * first, 1e-9 * first);
 }
 
 // Meshes built vertex by vertex: grid sizes, polyface counts and face
