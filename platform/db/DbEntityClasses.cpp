@@ -467,7 +467,104 @@ OdResult OdDbPoint::transformBy(const OdGeMatrix3d& xform)
 
 DB_DEFINE_ENTITY(OdDbPolyline, OdDbCurve, "LWPOLYLINE")
 
-const std::vector<OdDbPolyline::Vertex>& OdDbPolyline::vertices() const
+namespace
+{
+// What the vertex groups and every reader take for none: no bulge group is
+// written for a zero bulge, and a negative width (or none) draws with the
+// constant width.
+bool isOwnBulge(double bulge) { return bulge != 0.0; }
+bool isOwnWidth(double width) { return width >= 0.0; }
+
+// A part kept only once some vertex needs it: made with the value meaning
+// none for each of the `count` vertices before, and room for one more.
+template <class T> void makePart(std::vector<T>& part, std::size_t count, const T& none)
+{
+  if (!part.empty())
+    return;
+  part.reserve(count + 1);
+  part.assign(count, none);
+}
+} // namespace
+
+OdDbPolyline::Vertex OdDbPolyline::VertexList::at(std::size_t i) const
+{
+  Vertex vx;
+  vx.x = m_points[i].x;
+  vx.y = m_points[i].y;
+  vx.bulge = bulge(i);
+  vx.startWidth = startWidth(i);
+  vx.endWidth = endWidth(i);
+  return vx;
+}
+
+void OdDbPolyline::VertexList::set(std::size_t i, const Vertex& vx)
+{
+  m_points[i] = OdGePoint2d(vx.x, vx.y);
+  if (m_bulges.empty() && isOwnBulge(vx.bulge))
+    m_bulges.assign(size(), 0.0);
+  if (!m_bulges.empty())
+    m_bulges[i] = vx.bulge;
+  if (m_widths.empty() && (isOwnWidth(vx.startWidth) || isOwnWidth(vx.endWidth)))
+    m_widths.assign(size(), Widths{-1.0, -1.0});
+  if (!m_widths.empty())
+    m_widths[i] = Widths{vx.startWidth, vx.endWidth};
+}
+
+void OdDbPolyline::VertexList::insert(std::size_t i, const Vertex& vx)
+{
+  const std::size_t had = size();
+  m_points.insert(m_points.begin() + std::ptrdiff_t(i), OdGePoint2d(vx.x, vx.y));
+  if (!m_bulges.empty() || isOwnBulge(vx.bulge))
+  {
+    makePart(m_bulges, had, 0.0);
+    m_bulges.insert(m_bulges.begin() + std::ptrdiff_t(i), vx.bulge);
+  }
+  if (!m_widths.empty() || isOwnWidth(vx.startWidth) || isOwnWidth(vx.endWidth))
+  {
+    makePart(m_widths, had, Widths{-1.0, -1.0});
+    m_widths.insert(m_widths.begin() + std::ptrdiff_t(i), Widths{vx.startWidth, vx.endWidth});
+  }
+}
+
+void OdDbPolyline::VertexList::append(const OdGePoint2dArray& points, const OdGeDoubleArray& bulges)
+{
+  const std::size_t had = size(), count = had + points.size();
+  m_points.reserve(count);
+  m_points.insert(m_points.end(), points.begin(), points.end());
+  const std::size_t given = std::min<std::size_t>(points.size(), bulges.size());
+  if (!m_bulges.empty() || std::any_of(bulges.begin(), bulges.begin() + given, isOwnBulge))
+  {
+    m_bulges.reserve(count);
+    m_bulges.resize(had, 0.0);
+    m_bulges.insert(m_bulges.end(), bulges.begin(), bulges.begin() + given);
+    m_bulges.resize(count, 0.0);
+  }
+  if (!m_widths.empty())
+  {
+    m_widths.reserve(count);
+    m_widths.resize(count, Widths{-1.0, -1.0});
+  }
+}
+
+void OdDbPolyline::VertexList::erase(std::size_t i)
+{
+  m_points.erase(m_points.begin() + std::ptrdiff_t(i));
+  if (!m_bulges.empty())
+    m_bulges.erase(m_bulges.begin() + std::ptrdiff_t(i));
+  if (!m_widths.empty())
+    m_widths.erase(m_widths.begin() + std::ptrdiff_t(i));
+}
+
+void OdDbPolyline::VertexList::clear() { *this = VertexList(); }
+
+void OdDbPolyline::VertexList::shrink()
+{
+  m_points.shrink_to_fit();
+  m_bulges.shrink_to_fit();
+  m_widths.shrink_to_fit();
+}
+
+const OdDbPolyline::VertexList& OdDbPolyline::vertices() const
 {
   if (m_cacheVersion == bodyVersion())
     return m_vertexCache;
@@ -482,7 +579,7 @@ const std::vector<OdDbPolyline::Vertex>& OdDbPolyline::vertices() const
   m_cachedNormal = OdGeVector3d::kZAxis;
   // Set in code: the vertices are the typed ones, their groups not yet made.
   const bool typed = bodyDeferred();
-  std::vector<Vertex>& out = m_vertexCache;
+  VertexList& out = m_vertexCache;
   if (!typed)
     out.clear();
   const OdDbDxfGroups::Section s = m_groups.section(kLwpoly);
@@ -492,6 +589,9 @@ const std::vector<OdDbPolyline::Vertex>& OdDbPolyline::vertices() const
   std::size_t elevationAt = OdDbDxfGroups::npos, thicknessAt = OdDbDxfGroups::npos,
               widthAt = OdDbDxfGroups::npos, normalAt = OdDbDxfGroups::npos;
   double v;
+  // A vertex is complete once the next begins or the groups end.
+  Vertex pending;
+  bool hasPending = false;
   for (std::size_t pos = s.begin; pos < s.end;)
   {
     const OdDbDxfGroups::Group g = m_groups.at(pos);
@@ -518,31 +618,38 @@ const std::vector<OdDbPolyline::Vertex>& OdDbPolyline::vertices() const
       continue;
     if (g.code == 10)
     {
-      out.push_back(Vertex());
+      if (hasPending)
+        out.push_back(pending);
+      pending = Vertex();
+      hasPending = true;
       if (OdDbDxfGroups::parseDouble(g.value, v))
-        out.back().x = v;
+        pending.x = v;
       continue;
     }
-    if (out.empty() || !OdDbDxfGroups::parseDouble(g.value, v))
+    if (!hasPending || !OdDbDxfGroups::parseDouble(g.value, v))
       continue;
     switch (g.code)
     {
     case 20:
-      out.back().y = v;
+      pending.y = v;
       break;
     case 40:
-      out.back().startWidth = v;
+      pending.startWidth = v;
       break;
     case 41:
-      out.back().endWidth = v;
+      pending.endWidth = v;
       break;
     case 42:
-      out.back().bulge = v;
+      pending.bulge = v;
       break;
     default:
       break;
     }
   }
+  if (hasPending)
+    out.push_back(pending);
+  if (!typed)
+    out.shrink();
   auto readDouble = [&](std::size_t at, double& value) {
     if (at != OdDbDxfGroups::npos && OdDbDxfGroups::parseDouble(m_groups.at(at).value, v))
       value = v;
@@ -555,7 +662,7 @@ const std::vector<OdDbPolyline::Vertex>& OdDbPolyline::vertices() const
   return out;
 }
 
-void OdDbPolyline::setVertices(std::vector<Vertex>&& vertices)
+void OdDbPolyline::setVertices(VertexList&& vertices)
 {
   // Kept typed: drawing, extents and moves read them as they are, and the
   // groups are made only when the body is asked for as groups.
@@ -569,7 +676,7 @@ void OdDbPolyline::writeDeferredBody()
   writeVertexGroups(m_vertexCache);
 }
 
-void OdDbPolyline::writeVertexGroups(const std::vector<Vertex>& vertices)
+void OdDbPolyline::writeVertexGroups(const VertexList& vertices)
 {
   OdDbDxfGroups& body = m_groups;
   OdDbDxfGroups::Section s = body.section(kLwpoly);
@@ -588,8 +695,9 @@ void OdDbPolyline::writeVertexGroups(const std::vector<Vertex>& vertices)
       rebuilt.append(90, OdInt64(vertices.size()));
       hasCount = true;
     }
-    for (const Vertex& vx : vertices)
+    for (std::size_t i = 0; i < vertices.size(); ++i)
     {
+      const Vertex vx = vertices.at(i);
       rebuilt.append(10, vx.x);
       rebuilt.append(20, vx.y);
       if (vx.startWidth >= 0.0)
@@ -647,10 +755,10 @@ unsigned int OdDbPolyline::numVerts() const
 
 void OdDbPolyline::getPointAt(unsigned int index, OdGePoint2d& point) const
 {
-  const std::vector<Vertex>& v = vertices();
+  const VertexList& v = vertices();
   if (index >= v.size())
     throw OdError_InvalidIndex();
-  point = OdGePoint2d(v[index].x, v[index].y);
+  point = v.point(index);
 }
 
 void OdDbPolyline::getPointAt(unsigned int index, OdGePoint3d& point) const
@@ -662,36 +770,36 @@ void OdDbPolyline::getPointAt(unsigned int index, OdGePoint3d& point) const
 
 double OdDbPolyline::getBulgeAt(unsigned int index) const
 {
-  const std::vector<Vertex>& v = vertices();
+  const VertexList& v = vertices();
   if (index >= v.size())
     throw OdError_InvalidIndex();
-  return v[index].bulge;
+  return v.bulge(index);
 }
 
 void OdDbPolyline::getWidthsAt(unsigned int index, double& startWidth, double& endWidth) const
 {
-  const std::vector<Vertex>& v = vertices();
+  const VertexList& v = vertices();
   if (index >= v.size())
     throw OdError_InvalidIndex();
   const double c = m_cachedConstantWidth;
-  startWidth = v[index].startWidth >= 0.0 ? v[index].startWidth : c;
-  endWidth = v[index].endWidth >= 0.0 ? v[index].endWidth : c;
+  startWidth = isOwnWidth(v.startWidth(index)) ? v.startWidth(index) : c;
+  endWidth = isOwnWidth(v.endWidth(index)) ? v.endWidth(index) : c;
 }
 
 OdDbPolyline::SegType OdDbPolyline::segType(unsigned int index) const
 {
-  const std::vector<Vertex>& v = vertices();
+  const VertexList& v = vertices();
   if (index >= v.size())
     throw OdError_InvalidIndex();
   if (v.size() == 1)
     return kPoint;
   if (index + 1 == v.size() && !isClosed())
     return kEmpty;
-  const Vertex& a = v[index];
-  const Vertex& b = v[(index + 1) % v.size()];
+  const OdGePoint2d& a = v.point(index);
+  const OdGePoint2d& b = v.point((index + 1) % v.size());
   if (a.x == b.x && a.y == b.y)
     return kCoincident;
-  return std::fabs(a.bulge) > 1e-10 ? kArc : kLine;
+  return std::fabs(v.bulge(index)) > 1e-10 ? kArc : kLine;
 }
 
 bool OdDbPolyline::appendVertex(const Vertex& vx)
@@ -769,10 +877,8 @@ void OdDbPolyline::addVertexAt(unsigned int index, const OdGePoint2d& point, dou
   vx.endWidth = endWidth;
   if (index >= vertices().size() && appendVertex(vx))
     return;
-  std::vector<Vertex> v = vertices();
-  if (index > v.size())
-    index = unsigned(v.size());
-  v.insert(v.begin() + index, vx);
+  VertexList v = vertices();
+  v.insert(std::min<std::size_t>(index, v.size()), vx);
   setVertices(std::move(v));
 }
 
@@ -780,54 +886,49 @@ void OdDbPolyline::addVertices(const OdGePoint2dArray& points, const OdGeDoubleA
 {
   if (points.isEmpty())
     return;
-  std::vector<Vertex> v = vertices();
-  v.reserve(v.size() + points.size());
-  for (unsigned i = 0; i < points.size(); ++i)
-  {
-    Vertex vx;
-    vx.x = points[i].x;
-    vx.y = points[i].y;
-    vx.bulge = i < bulges.size() ? bulges[i] : 0.0;
-    v.push_back(vx);
-  }
+  VertexList v = vertices();
+  v.append(points, bulges);
   setVertices(std::move(v));
 }
 
 void OdDbPolyline::setPointAt(unsigned int index, const OdGePoint2d& point)
 {
-  std::vector<Vertex> v = vertices();
+  VertexList v = vertices();
   if (index >= v.size())
     throw OdError_InvalidIndex();
-  v[index].x = point.x;
-  v[index].y = point.y;
+  v.setPoint(index, point);
   setVertices(std::move(v));
 }
 
 void OdDbPolyline::setBulgeAt(unsigned int index, double bulge)
 {
-  std::vector<Vertex> v = vertices();
+  VertexList v = vertices();
   if (index >= v.size())
     throw OdError_InvalidIndex();
-  v[index].bulge = bulge;
+  Vertex vx = v.at(index);
+  vx.bulge = bulge;
+  v.set(index, vx);
   setVertices(std::move(v));
 }
 
 void OdDbPolyline::setWidthsAt(unsigned int index, double startWidth, double endWidth)
 {
-  std::vector<Vertex> v = vertices();
+  VertexList v = vertices();
   if (index >= v.size())
     throw OdError_InvalidIndex();
-  v[index].startWidth = startWidth;
-  v[index].endWidth = endWidth;
+  Vertex vx = v.at(index);
+  vx.startWidth = startWidth;
+  vx.endWidth = endWidth;
+  v.set(index, vx);
   setVertices(std::move(v));
 }
 
 void OdDbPolyline::removeVertexAt(unsigned int index)
 {
-  std::vector<Vertex> v = vertices();
+  VertexList v = vertices();
   if (index >= v.size())
     throw OdError_InvalidIndex();
-  v.erase(v.begin() + index);
+  v.erase(index);
   setVertices(std::move(v));
 }
 
@@ -840,18 +941,19 @@ void OdDbPolyline::setClosed(bool closed)
 bool OdDbPolyline::hasWidth() const
 {
   // The vertices first: the constant width comes with them.
-  const std::vector<Vertex>& vertexList = vertices();
+  const VertexList& v = vertices();
   if (getConstantWidth() != 0.0)
     return true;
-  for (const Vertex& v : vertexList)
-    if (v.startWidth > 0.0 || v.endWidth > 0.0)
+  for (std::size_t i = 0; i < v.size(); ++i)
+    if (v.startWidth(i) > 0.0 || v.endWidth(i) > 0.0)
       return true;
   return false;
 }
 bool OdDbPolyline::hasBulges() const
 {
-  for (const Vertex& v : vertices())
-    if (v.bulge != 0.0)
+  const VertexList& v = vertices();
+  for (std::size_t i = 0; i < v.size(); ++i)
+    if (v.bulge(i) != 0.0)
       return true;
   return false;
 }
@@ -881,7 +983,7 @@ void OdDbPolyline::setNormal(const OdGeVector3d& n) { setNormalOf(ownGroupsForWr
 
 OdResult OdDbPolyline::getGeomExtents(OdGeExtents3d& extents) const
 {
-  const std::vector<Vertex>& v = vertices();
+  const VertexList& v = vertices();
   if (v.empty())
     return eInvalidExtents;
   const OdGeVector3d n = normal();
@@ -889,11 +991,11 @@ OdResult OdDbPolyline::getGeomExtents(OdGeExtents3d& extents) const
   OdGeExtents3d e;
   const std::size_t segments = isClosed() ? v.size() : v.size() - 1;
   for (std::size_t i = 0; i < v.size(); ++i)
-    e.addPoint(ocsToWorld(OdGePoint3d(v[i].x, v[i].y, z), n));
+    e.addPoint(ocsToWorld(OdGePoint3d(v.point(i).x, v.point(i).y, z), n));
   for (std::size_t i = 0; i < segments; ++i)
   {
-    const Vertex& a = v[i];
-    const Vertex& b = v[(i + 1) % v.size()];
+    const Vertex a = v.at(i);
+    const Vertex b = v.at((i + 1) % v.size());
     if (std::fabs(a.bulge) <= 1e-10)
       continue;
     // The arc through a and b whose bulge is tan(sweep / 4).
@@ -974,7 +1076,7 @@ OdResult OdDbPolyline::transformBy(const OdGeMatrix3d& xform)
 {
   const bool moveOnly = isPureTranslation(xform);
   // Read first: the plane comes with the vertices.
-  const std::vector<Vertex>& current = vertices();
+  const VertexList& current = vertices();
   const OdGeVector3d n = normal();
   const double z = elevation();
   const OdGeVector3d t(xform(0, 3), xform(1, 3), xform(2, 3));
@@ -982,20 +1084,21 @@ OdResult OdDbPolyline::transformBy(const OdGeMatrix3d& xform)
   // finite coordinate gets the move as the general way below computes it
   // (through two identities and the move, term by term; products with 0
   // and 1 are exact): the vertices move where they are.
+  bool pointsFinite = true;
+  for (std::size_t i = 0; i < current.size() && pointsFinite; ++i)
+    pointsFinite = std::isfinite(current.point(i).x) && std::isfinite(current.point(i).y);
   if (moveOnly && isWorldZAxis(n) && std::isfinite(z) && std::isfinite(t.x) && std::isfinite(t.y) &&
-      std::isfinite(t.z) &&
-      std::all_of(current.begin(), current.end(),
-                  [](const Vertex& vx) { return std::isfinite(vx.x) && std::isfinite(vx.y); }))
+      std::isfinite(t.z) && pointsFinite)
   {
     if (!holdsWorldZAxis(m_groups, kLwpoly))
       setNormal(n);
     setElevation(current.empty() ? z : ((z + 0.0) + t.z) + 0.0);
     // After the writes above: a read of the vertices between them would
     // parse the groups again.
-    for (Vertex& vx : m_vertexCache)
+    for (std::size_t i = 0; i < m_vertexCache.size(); ++i)
     {
-      vx.x = ((vx.x + 0.0) + t.x) + 0.0;
-      vx.y = ((vx.y + 0.0) + t.y) + 0.0;
+      const OdGePoint2d& p = m_vertexCache.point(i);
+      m_vertexCache.setPoint(i, OdGePoint2d(((p.x + 0.0) + t.x) + 0.0, ((p.y + 0.0) + t.y) + 0.0));
     }
     deferBody();
     return eOk;
@@ -1006,15 +1109,16 @@ OdResult OdDbPolyline::transformBy(const OdGeMatrix3d& xform)
   if (nn.isZeroLength())
     return eCannotScaleNonUniformly;
   nn.normalize();
-  std::vector<Vertex> v = current;
+  VertexList v = current;
   const bool mirrored = !moveOnly && xform.det() < 0;
   double newZ = z;
   // The planes' matrices once, not once a vertex (the same steps as
   // ocsToWorld and worldToOcs, so the same values).
   const OdGeMatrix3d toWorld = OdGeMatrix3d::planeToWorld(n);
   const OdGeMatrix3d toOcs = OdGeMatrix3d::worldToPlane(mirrored ? -nn : nn);
-  for (Vertex& vx : v)
+  for (std::size_t i = 0; i < v.size(); ++i)
   {
+    Vertex vx = v.at(i);
     OdGePoint3d w(vx.x, vx.y, z);
     w.transformBy(toWorld);
     w.transformBy(xform);
@@ -1025,18 +1129,21 @@ OdResult OdDbPolyline::transformBy(const OdGeMatrix3d& xform)
     newZ = o.z;
     if (mirrored)
       vx.bulge = -vx.bulge;
+    v.set(i, vx);
   }
   if (mirrored)
     nn = -nn;
   double s;
   if (!moveOnly && rigidScale(xform, s) && s != 1.0)
   {
-    for (Vertex& vx : v)
+    for (std::size_t i = 0; i < v.size(); ++i)
     {
+      Vertex vx = v.at(i);
       if (vx.startWidth > 0)
         vx.startWidth *= s;
       if (vx.endWidth > 0)
         vx.endWidth *= s;
+      v.set(i, vx);
     }
     if (getConstantWidth() != 0.0)
       setConstantWidth(getConstantWidth() * s);
@@ -1049,7 +1156,7 @@ OdResult OdDbPolyline::transformBy(const OdGeMatrix3d& xform)
 
 OdResult OdDbPolyline::explode(OdRxObjectPtrArray& entitySet) const
 {
-  const std::vector<Vertex>& v = vertices();
+  const VertexList& v = vertices();
   if (v.size() < 2)
     return eInvalidInput;
   const OdGeVector3d n = normal();
@@ -1057,8 +1164,8 @@ OdResult OdDbPolyline::explode(OdRxObjectPtrArray& entitySet) const
   const std::size_t segments = isClosed() ? v.size() : v.size() - 1;
   for (std::size_t i = 0; i < segments; ++i)
   {
-    const Vertex& a = v[i];
-    const Vertex& b = v[(i + 1) % v.size()];
+    const Vertex a = v.at(i);
+    const Vertex b = v.at((i + 1) % v.size());
     if (std::fabs(a.bulge) <= 1e-10)
     {
       OdDbLinePtr pLine = OdDbLine::createObject();

@@ -191,14 +191,50 @@ private:
   {
     double x = 0, y = 0, startWidth = -1, endWidth = -1, bulge = 0;
   };
+  // The vertices held lean: a drawing holds millions, nearly all without a
+  // bulge or a width of their own, so the points alone are kept for every
+  // vertex, and the bulges and the widths only once some vertex has one
+  // (then one for each vertex). Each part is sized to its vertices where
+  // they come in bulk.
+  class VertexList
+  {
+  public:
+    std::size_t size() const { return m_points.size(); }
+    bool empty() const { return m_points.empty(); }
+    const OdGePoint2d& point(std::size_t i) const { return m_points[i]; }
+    double bulge(std::size_t i) const { return m_bulges.empty() ? 0.0 : m_bulges[i]; }
+    double startWidth(std::size_t i) const { return m_widths.empty() ? -1.0 : m_widths[i].start; }
+    double endWidth(std::size_t i) const { return m_widths.empty() ? -1.0 : m_widths[i].end; }
+    Vertex at(std::size_t i) const;
+    void set(std::size_t i, const Vertex& vertex);
+    void setPoint(std::size_t i, const OdGePoint2d& point) { m_points[i] = point; }
+    void insert(std::size_t i, const Vertex& vertex);
+    void push_back(const Vertex& vertex) { insert(size(), vertex); }
+    // The points as vertices without widths of their own, the bulge of each
+    // from `bulges` where it has one; the parts grow by exactly as many.
+    void append(const OdGePoint2dArray& points, const OdGeDoubleArray& bulges);
+    void erase(std::size_t i);
+    void clear();
+    // No room left over once a walk of unknown length is done.
+    void shrink();
+
+  private:
+    struct Widths
+    {
+      double start, end;
+    };
+    std::vector<OdGePoint2d> m_points;
+    std::vector<double> m_bulges;
+    std::vector<Widths> m_widths;
+  };
   // The vertices as last parsed from the body; parsed again once the body
   // changed, so that a walk over the vertices reads the groups once.
-  const std::vector<Vertex>& vertices() const;
-  void setVertices(std::vector<Vertex>&& vertices);
+  const VertexList& vertices() const;
+  void setVertices(VertexList&& vertices);
   void writeDeferredBody() override;
   // The vertex groups and the count in place of those the body holds.
-  void writeVertexGroups(const std::vector<Vertex>& vertices);
-  mutable std::vector<Vertex> m_vertexCache;
+  void writeVertexGroups(const VertexList& vertices);
+  mutable VertexList m_vertexCache;
   mutable double m_cachedElevation = 0.0;
   mutable OdGeVector3d m_cachedNormal;
   // The width of vertices without their own, read with the vertices: each

@@ -225,6 +225,151 @@ TEST(DbEntities, PolylineBuiltAtItsEndEqualsOneBuiltByInserts)
     }
 }
 
+// A polyline keeps the bulges and the widths of its vertices only once one
+// of them has some: every edit that brings the first in, adds vertices
+// beside them or takes one away must leave each vertex as it was set, both
+// as the accessors answer and in the groups, which must equal those of the
+// same vertices added anew in one go.
+TEST(DbEntities, APolylinesVerticesKeepTheirBulgesAndWidthsThroughEveryEdit)
+{
+  struct Model
+  {
+    double x, y, bulge, start, end;
+  };
+  enum Op
+  {
+    kAppend,
+    kInsertFront,
+    kAppendPoints,
+    kSetBulge,
+    kSetWidths,
+    kSetPoint,
+    kRemove
+  };
+  struct Step
+  {
+    Op op;
+    unsigned index;
+    double bulge, start, end;
+  };
+  struct Case
+  {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+    {"a bulge set on a plain polyline", {{kAppendPoints, 0, 0, -1, -1}, {kSetBulge, 2, -0.5, -1, -1}}},
+    {"a width set, then more points after it",
+     {{kAppendPoints, 0, 0, -1, -1}, {kSetWidths, 1, 0.25, 0.75, 0}, {kAppendPoints, 0, 0, -1, -1}}},
+    {"only an end width", {{kAppendPoints, 0, 0, -1, -1}, {kSetWidths, 3, -1, 2.0, 0}}},
+    {"a zero width is one of its own", {{kAppendPoints, 0, 0, -1, -1}, {kSetWidths, 0, 0.0, 0.0, 0}}},
+    {"an arc appended to lines, then lines after it",
+     {{kAppend, 0, 0, -1, -1}, {kAppend, 0, 0, -1, -1}, {kAppend, 0, 1.0, -1, -1}, {kAppend, 0, 0, -1, -1}}},
+    {"a wide vertex inserted in front of plain ones",
+     {{kAppendPoints, 0, 0, -1, -1}, {kInsertFront, 0, 0.3, 1.5, 0.5}, {kAppend, 0, 0, -1, -1}}},
+    {"points with bulges appended to wide vertices",
+     {{kAppend, 0, 0, 1, 2}, {kAppendPoints, 1, 0, -1, -1}, {kSetBulge, 0, 0.2, -1, -1}}},
+    {"the only arc removed, a point moved",
+     {{kAppendPoints, 1, 0, -1, -1}, {kRemove, 1, 0, -1, -1}, {kSetPoint, 2, 0, -1, -1}}},
+    {"the first vertex with everything", {{kAppend, 0, 0.4, 0.1, 0.2}, {kAppendPoints, 0, 0, -1, -1}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDbPolylinePtr pl = OdDbPolyline::createObject();
+    pl->setConstantWidth(0.125);
+    std::vector<Model> model;
+    double next = 0.0;
+    for (const Step& step : c.steps)
+    {
+      switch (step.op)
+      {
+      case kAppend:
+        pl->addVertexAt(pl->numVerts(), OdGePoint2d(next, -next), step.bulge, step.start, step.end);
+        model.push_back({next, -next, step.bulge, step.start, step.end});
+        next += 1.0;
+        break;
+      case kInsertFront:
+        pl->addVertexAt(0, OdGePoint2d(next, -next), step.bulge, step.start, step.end);
+        model.insert(model.begin(), {next, -next, step.bulge, step.start, step.end});
+        next += 1.0;
+        break;
+      case kAppendPoints:
+      {
+        // Four points; with index 1 the second has a bulge.
+        OdGePoint2dArray points;
+        OdGeDoubleArray bulges;
+        for (int i = 0; i < 4; ++i, next += 1.0)
+        {
+          points.push_back(OdGePoint2d(next, 2 * next));
+          const double bulge = step.index == 1 && i == 1 ? 0.75 : 0.0;
+          bulges.push_back(bulge);
+          model.push_back({next, 2 * next, bulge, -1, -1});
+        }
+        pl->addVertices(points, bulges);
+        break;
+      }
+      case kSetBulge:
+        pl->setBulgeAt(step.index, step.bulge);
+        model[step.index].bulge = step.bulge;
+        break;
+      case kSetWidths:
+        pl->setWidthsAt(step.index, step.start, step.end);
+        model[step.index].start = step.start;
+        model[step.index].end = step.end;
+        break;
+      case kSetPoint:
+        pl->setPointAt(step.index, OdGePoint2d(-7.5, 8.5));
+        model[step.index].x = -7.5;
+        model[step.index].y = 8.5;
+        break;
+      case kRemove:
+        pl->removeVertexAt(step.index);
+        model.erase(model.begin() + step.index);
+        break;
+      }
+    }
+    ASSERT_EQ(pl->numVerts(), model.size());
+    OdDbPolylinePtr anew = OdDbPolyline::createObject();
+    anew->setConstantWidth(0.125);
+    bool anyBulge = false, anyWidth = false;
+    for (unsigned i = 0; i < model.size(); ++i)
+    {
+      const Model& m = model[i];
+      OdGePoint2d p;
+      pl->getPointAt(i, p);
+      EXPECT_EQ(p, OdGePoint2d(m.x, m.y)) << i;
+      EXPECT_EQ(pl->getBulgeAt(i), m.bulge) << i;
+      double start = 0.0, end = 0.0;
+      pl->getWidthsAt(i, start, end);
+      EXPECT_EQ(start, m.start >= 0.0 ? m.start : 0.125) << i;
+      EXPECT_EQ(end, m.end >= 0.0 ? m.end : 0.125) << i;
+      anyBulge = anyBulge || m.bulge != 0.0;
+      anyWidth = anyWidth || m.start > 0.0 || m.end > 0.0;
+      anew->addVertexAt(i, p, m.bulge, m.start, m.end);
+    }
+    EXPECT_EQ(pl->hasBulges(), anyBulge);
+    EXPECT_TRUE(pl->hasWidth());
+    EXPECT_TRUE(pl->dxfGroups() == anew->dxfGroups());
+    // Without the constant width only the vertices' own widths count.
+    pl->setConstantWidth(0.0);
+    EXPECT_EQ(pl->hasWidth(), anyWidth);
+    // Read back from its groups, the polyline answers the same.
+    OdDbPolylinePtr read = OdDbPolyline::createObject();
+    OdDbDxfFiler filer(pl->dxfGroups());
+    ASSERT_EQ(read->readDxfFields(&filer), eOk);
+    ASSERT_EQ(read->numVerts(), model.size());
+    for (unsigned i = 0; i < model.size(); ++i)
+    {
+      double start = 0.0, end = 0.0;
+      read->getWidthsAt(i, start, end);
+      EXPECT_EQ(read->getBulgeAt(i), model[i].bulge) << i;
+      EXPECT_EQ(start, model[i].start >= 0.0 ? model[i].start : 0.0) << i;
+      EXPECT_EQ(end, model[i].end >= 0.0 ? model[i].end : 0.0) << i;
+    }
+  }
+}
+
 // Vertices set in code are kept typed and their groups made only when the
 // body is asked for as groups: every road that reads or replaces whole
 // bodies must see them as if they had been written at once.
