@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "OdArray.h"
 #include "OdDbObjectId.h"
@@ -41,7 +42,27 @@ struct OdDgnImportPathData
   OdUInt32 firstVertex = 0;
   OdUInt32 lastVertex = 0;
 };
-typedef OdDgElementIdMap<OdDgnImportPathData> DgnElementMap;
+// The element map is only ever asked for one element, never walked: it is
+// hashed by what tells elements apart in the handle order (the database,
+// then the handle, the stub for ids without one), and so keeps apart and
+// together the same ids an ordered map would.
+struct DgnElementIdHash
+{
+  std::size_t operator()(const OdDgElementId& id) const
+  {
+    const OdUInt64 handle = id.getHandle();
+    const std::size_t key = handle != 0 ? std::hash<OdUInt64>()(handle) : std::hash<const void*>()(id.stub());
+    return key ^ (std::hash<const void*>()(id.database()) << 1);
+  }
+};
+struct DgnElementIdSame
+{
+  bool operator()(const OdDgElementId& a, const OdDgElementId& b) const
+  {
+    return !OdDgElementIdHandleLess()(a, b) && !OdDgElementIdHandleLess()(b, a);
+  }
+};
+typedef std::unordered_map<OdDgElementId, OdDgnImportPathData, DgnElementIdHash, DgnElementIdSame> DgnElementMap;
 
 class DgnImporter : public OdDgnImport
 {

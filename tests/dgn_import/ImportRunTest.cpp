@@ -328,6 +328,33 @@ TEST_F(ImportRun, DuringARunEveryClassCarriesTheImporterOfItsRowOrOfItsNearestBa
   EXPECT_GT(registeredImportClassCount(), 30u);
 }
 
+TEST_F(ImportRun, TheElementMapKeepsTheSameHandleOfTwoDatabasesApart)
+{
+  DgnImporterPtr importer = DgnImporter::createObject();
+  OdDbDatabasePtr db = OdDbDatabase::createObject();
+  OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+  OdDgDatabasePtr one = dgnServices->createDatabase(), other = dgnServices->createDatabase();
+  one->initialize();
+  other->initialize();
+  const OdDgElementId a = one->getDefaultModelId(), b = other->getDefaultModelId(), c = one->getLevelTableId();
+  ASSERT_EQ(a.getHandle(), b.getHandle());
+  const OdDbObjectId first = db->getLayerZeroId(), second = db->getTextStyleStandardId();
+  OdDgnImportPathData r;
+  r.objectIds.push_back(first);
+  importer->setImportedPath(a, r);
+  EXPECT_TRUE(importer->getImportedObjectId(b).isNull());
+  EXPECT_TRUE(importer->getImportedObjectId(c).isNull());
+  r.objectIds[0] = second;
+  importer->setImportedPath(b, r);
+  EXPECT_EQ(importer->getImportedObjectId(a), first);
+  EXPECT_EQ(importer->getImportedObjectId(b), second);
+  // Another id of the same element finds the one record and replaces it.
+  r.objectIds[0] = db->getLinetypeContinuousId();
+  importer->setImportedPath(one->getElementId(a.getHandle()), r);
+  EXPECT_EQ(importer->getImportedObjectId(a), db->getLinetypeContinuousId());
+  EXPECT_EQ(importer->getImportedObjectId(b), second);
+}
+
 TEST_F(ImportRun, TheElementMapIsSavedAndRestoredAroundANestedImport)
 {
   DgnImporterPtr importer = DgnImporter::createObject();
