@@ -1,4 +1,5 @@
 #include "elements/DgTextPropertyAttributes.h"
+#include "elements/DgTextPropertySave.h"
 
 #include <cmath>
 #include <cstring>
@@ -318,12 +319,28 @@ OdResult CDGAttribText::loadFromLinkages(const OdDgLinkageMultimap& store)
 
 void CDGAttribText::saveToLinkages(OdDgLinkageMultimap& store)
 {
-  if (holdsNothing())
-  {
-    store.removeAt(kPrimaryId, 0);
+  std::vector<OdDgLinkageBytes> after;
+  if (!odDgTextLinkagesAfterSave(*this, store.linkages(kPrimaryId), after))
     return;
-  }
-  const OdDgLinkageBytes bytes = writeLinkage();
-  if (!store.replace(kPrimaryId, 0, bytes))
-    store.insert(kPrimaryId, bytes);
+  store.remove(kPrimaryId);
+  for (const OdDgLinkageBytes& l : after)
+    store.insert(kPrimaryId, l);
+}
+
+bool odDgTextLinkagesAfterSave(CDGAttribText& part, const std::vector<const OdDgLinkageBytes*>& was,
+                               std::vector<OdDgLinkageBytes>& after)
+{
+  const bool nothing = part.holdsNothing();
+  // Worked out beside the linkages held, not on a copy of all of them.
+  OdDgLinkageBytes first;
+  if (!nothing)
+    first = part.writeLinkage();
+  if (nothing ? was.empty() : (!was.empty() && *was.front() == first))
+    return false;
+  after.clear();
+  if (!nothing)
+    after.push_back(std::move(first));
+  for (std::size_t i = 1; i < was.size(); ++i)
+    after.push_back(*was[i]);
+  return true;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "elements/DgElement.h"
+#include "elements/DgTextPropertySave.h"
 
 namespace
 {
@@ -235,24 +236,12 @@ OdResult odDgStoreTextProperties(OdDgElement& element, const CDGAttribText& part
 {
   CDGAttribText packed = part;
   odDgPackTextProperties(block, packed);
-  // The list of the id as saveToLinkages leaves it: the first linkage
-  // replaced by the packed part (added when there is none), or gone when
-  // the part holds nothing. Worked out beside the element's linkages, not
-  // on a copy of all of them: a text is written several times on its way
-  // in, and its linkages mostly stay as they were.
-  const std::vector<const OdDgLinkageBytes*> was = element.linkages().linkages(CDGAttribText::kPrimaryId);
-  const bool nothing = packed.holdsNothing();
-  const OdDgLinkageBytes first = nothing ? OdDgLinkageBytes() : packed.writeLinkage();
-  if (nothing ? was.empty() : (!was.empty() && *was.front() == first))
+  std::vector<OdDgLinkageBytes> keep;
+  if (!odDgTextLinkagesAfterSave(packed, element.linkages().linkages(CDGAttribText::kPrimaryId), keep))
     return eOk;
   element.assertWriteEnabled();
   // The element's linkages are replaced as a whole list of the id, so that
   // a further 0x80D4 linkage after the first keeps its place behind it.
-  std::vector<OdDgLinkageBytes> keep;
-  if (!nothing)
-    keep.push_back(first);
-  for (std::size_t i = 1; i < was.size(); ++i)
-    keep.push_back(*was[i]);
   element.removeLinkages(CDGAttribText::kPrimaryId);
   for (const OdDgLinkageBytes& l : keep)
   {
