@@ -484,15 +484,15 @@ TEST_F(TextLinkageSave, TheAttributePartTakesOnlyTheFirstLinkageOfItsId)
     const CDGAttribText* part;
     bool second;  // a second linkage of the id is added before the part
     std::vector<const lk::Bytes*> after;
-    int modified;  // -1: as the header word the element gave the linkage has it
+    bool modified;  // false: the element's linkages are left as they are
   } cases[] = {
-      {"added where there is none", &a, false, {&storedA}, 1},
-      {"the same again", &a, false, {&storedA}, -1},
-      {"a second linkage behind it", &a, true, {&storedA, &secondKept}, -1},
-      {"another part replaces the first", &c, false, {&storedC, &secondKept}, 1},
-      {"an empty part takes the first away", &none, false, {&secondKept}, 1},
-      {"and then the next one", &none, false, {}, 1},
-      {"nothing to take", &none, false, {}, 0},
+      {"added where there is none", &a, false, {&storedA}, true},
+      {"the same again", &a, false, {&storedA}, false},
+      {"a second linkage behind it", &a, true, {&storedA, &secondKept}, false},
+      {"another part replaces the first", &c, false, {&storedC, &secondKept}, true},
+      {"an empty part takes the first away", &none, false, {&secondKept}, true},
+      {"and then the next one", &none, false, {}, true},
+      {"nothing to take", &none, false, {}, false},
   };
   // The element keeps its own header word (it marks a linkage it was
   // given as changed): the id and the values after it are compared.
@@ -507,6 +507,7 @@ TEST_F(TextLinkageSave, TheAttributePartTakesOnlyTheFirstLinkageOfItsId)
       secondKept = *t->linkages().linkages(CDGAttribText::kPrimaryId)[1];
     }
     t->setModified(false);
+    const OdUInt64 stamp = t->linkages().stamp();
     OdDgTextPropertyBlock block;
     CDGAttribText part = *k.part;
     odDgUnpackTextProperties(part, block);
@@ -518,8 +519,10 @@ TEST_F(TextLinkageSave, TheAttributePartTakesOnlyTheFirstLinkageOfItsId)
     for (const lk::Bytes* l : k.after)
       after.push_back(body(*l));
     EXPECT_EQ(now, after);
-    if (k.modified >= 0)
-      EXPECT_EQ(t->isModified(), k.modified == 1);
+    EXPECT_EQ(t->isModified(), k.modified);
+    // Left alone means not taken away and added back either.
+    if (!k.modified)
+      EXPECT_EQ(t->linkages().stamp(), stamp);
     ASSERT_EQ(count(*t, 0x56D3), 1u);
     EXPECT_EQ(*t->linkages().linkages(0x56D3)[0], maskWhole);
   }

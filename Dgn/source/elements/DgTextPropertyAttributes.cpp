@@ -1,6 +1,7 @@
 #include "elements/DgTextPropertyAttributes.h"
 #include "elements/DgTextPropertySave.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -39,6 +40,19 @@ double normalizeAngle(double a)
 bool isOn(OdUInt32 value)
 {
   return value == 1;
+}
+
+// An element marks a linkage it is given as changed (until its record is
+// stored); the part writes its header as it was read. The flag says where
+// a linkage came from, not what it holds: the part stored before, read
+// back, is the same linkage.
+bool sameButForChangedFlag(const OdDgLinkageBytes& held, const OdDgLinkageBytes& written)
+{
+  if (held.size() != written.size() || held.size() < 2)
+    return held == written;
+  constexpr OdUInt8 kChangedBit = static_cast<OdUInt8>(OdDgLinkageHeader::kChanged >> 8);
+  return held[0] == written[0] && (held[1] & ~kChangedBit) == (written[1] & ~kChangedBit) &&
+         std::equal(held.begin() + 2, held.end(), written.begin() + 2);
 }
 } // namespace
 
@@ -335,7 +349,7 @@ bool odDgTextLinkagesAfterSave(CDGAttribText& part, const std::vector<const OdDg
   OdDgLinkageBytes first;
   if (!nothing)
     first = part.writeLinkage();
-  if (nothing ? was.empty() : (!was.empty() && *was.front() == first))
+  if (nothing ? was.empty() : (!was.empty() && sameButForChangedFlag(*was.front(), first)))
     return false;
   after.clear();
   if (!nothing)
