@@ -17,6 +17,7 @@
 #include "geometry/DgLinearElements.h"
 #include "levels/DgLevelClasses.h"
 #include "record/DgRecordView.h"
+#include "tables/DgNewElementFromRecord.h"
 #include "tables/DgTables.h"
 #include "text/DgTextTableClasses.h"
 
@@ -326,6 +327,24 @@ public:
   void addRef() override {}
   void release() override {}
 };
+
+// A reactor of the database for one scope.
+struct Listening
+{
+  OdDgDatabase& db;
+  OdDgDatabaseReactor& reactor;
+  Listening(OdDgDatabase& d, OdDgDatabaseReactor& r) : db(d), reactor(r) { db.addReactor(&reactor); }
+  ~Listening() { db.removeReactor(&reactor); }
+};
+
+// The record of a line made by its class, as its bytes stand.
+OdDgByteArray lineRecord()
+{
+  OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
+  line->setStartPoint(OdGePoint2d(0, 0));
+  line->setEndPoint(OdGePoint2d(3, 4));
+  return line->recordBytes();
+}
 } // namespace
 
 // An element that joins with a record of its own has its new handle
@@ -375,15 +394,12 @@ TEST_F(ElementNotification, AnElementStampedWithItsHandleIsAnnouncedWhileItsOwne
        [](OdDgElement& owner, OdDgElement& e) {
          OdDgLevelTable::cast(&owner)->add(OdDgLevelTableRecord::cast(&e).get());
        }},
+      {"line from a record made here", [&] { return db->getDefaultModelId().openObject(kDgForWrite); },
+       [] { return odDgCreateNewElementFromRecord(lineRecord()); },
+       [](OdDgElement& owner, OdDgElement& e) { OdDgModel::cast(&owner)->addElement(&e); }},
   };
   AppendedReactor heard;
-  struct Listening
-  {
-    OdDgDatabase& db;
-    OdDgDatabaseReactor& reactor;
-    Listening(OdDgDatabase& d, OdDgDatabaseReactor& r) : db(d), reactor(r) { db.addReactor(&reactor); }
-    ~Listening() { db.removeReactor(&reactor); }
-  } listening{*db, heard};
+  Listening listening{*db, heard};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
@@ -405,6 +421,20 @@ TEST_F(ElementNotification, AnElementStampedWithItsHandleIsAnnouncedWhileItsOwne
     owner.release();
     EXPECT_EQ(heard.appended.size(), 1u);
   }
+}
+
+// An element read from a record that exists already is no addition to
+// tell of when it joins.
+TEST_F(ElementNotification, AnElementReadFromAStoredRecordIsNotAnnounced)
+{
+  AppendedReactor heard;
+  Listening listening{*db, heard};
+  OdDgElementPtr element = odDgCreateElementFromRecord(lineRecord());
+  ASSERT_FALSE(element.isNull());
+  EXPECT_FALSE(element->isNewElement());
+  ASSERT_FALSE(db->addElement(element.get(), 0, db->getDefaultModelId()).isNull());
+  element.release();
+  EXPECT_TRUE(heard.appended.empty());
 }
 
 TEST_F(ElementNotification, UndoingAndRedoingAnAdditionTellsTheErasedStateItLeaves)

@@ -11,6 +11,7 @@
 #include "elements/DgElement.h"
 #include "record/DgRecordView.h"
 #include "storage/Dgn8FileController.h"
+#include "tables/DgNewElementFromRecord.h"
 #include "tables/DgTables.h"
 #include "OdByteWriter.h"
 #include "OdByteReader.h"
@@ -155,7 +156,7 @@ OdSmartPtr<OdDgElement> shapeOf(const std::vector<OdGePoint3d>& points, bool thr
       at += 8;
     }
   }
-  OdSmartPtr<OdDgElement> shape = odDgCreateElementFromRecord(r);
+  OdSmartPtr<OdDgElement> shape = odDgCreateNewElementFromRecord(r);
   OdRxClass* expected = threeD ? OdDgShape3d::desc() : OdDgShape2d::desc();
   if (!expected)
     throw OdError(eNotInitializedYet);

@@ -13,6 +13,7 @@
 #include "geometry/DgColorTableElement.h"
 #include "record/DgXAttributes.h"
 #include "tables/DgColorTable.h"
+#include "tables/DgNewElementFromRecord.h"
 #include "tables/DgTables.h"
 #include "OdError.h"
 
@@ -22,7 +23,8 @@ OdSmartPtr<OdDgColorTable> OdDgDatabase::getColorTable(int mode)
   {
     // The colours are those index colours stood for until now: the drawing
     // palette or the default DGN palette, so nothing drawn changes colour.
-    OdDgElementPtr table = odDgCreateElementFromRecord(odDgNewColorTableRecordBytes(odDgCurrentPalette(this)));
+    OdDgElementPtr table =
+        odDgCreateNewElementFromRecord(odDgNewColorTableRecordBytes(odDgCurrentPalette(this)));
     if (table.isNull() || !table->isKindOf(OdDgColorTable::desc()))
       throw OdError(eNotThatKindOfClass);
     addElement(table.get(), 0);

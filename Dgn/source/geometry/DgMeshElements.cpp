@@ -17,6 +17,7 @@
 #include "elements/DgCmColor.h"
 #include "levels/DgLevelClasses.h"
 #include "record/DgRecordView.h"
+#include "tables/DgNewElementFromRecord.h"
 #include "tables/DgTables.h"
 #include "OdByteReader.h"
 #include "OdCmEntityColor.h"
@@ -409,7 +410,7 @@ OdDgElementPtr OdDgMesh::newShape(const std::vector<OdGePoint3d>& vertices) cons
     w.doubleAt(at + 16, p.z);
     at += 24;
   }
-  OdDgElementPtr shape = odDgCreateElementFromRecord(r);
+  OdDgElementPtr shape = odDgCreateNewElementFromRecord(r);
   OdDgGraphicsElement* g = dynamic_cast<OdDgGraphicsElement*>(shape.get());
   if (!g || !shape->isKindOf(OdDgShape3d::desc()))
     throw OdError(eNotThatKindOfClass);

@@ -6,6 +6,7 @@
 #include "linestyles/DgLineStyleDefRecord.h"
 #include "linestyles/DgLineStyleRecord.h"
 #include "rsc/DgLineStyleResources.h"
+#include "tables/DgNewElementFromRecord.h"
 #include "tables/DgTables.h"
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -32,7 +33,7 @@ OdDgElementId addDefinitionRecord(OdDgElement& table, OdDgLineStyleDefTableRecor
     return OdDgElementId();
   }
   OdDgLineStyleDefTableRecordPtr made = OdDgLineStyleDefTableRecord::createWithResourceKind(impl.getResourceKind());
-  OdDgElementPtr record = odDgCreateElementFromRecord(odDgRecordWithOwnData(*made, own));
+  OdDgElementPtr record = odDgCreateNewElementFromRecord(odDgRecordWithOwnData(*made, own));
   db->addElement(record.get(), 0, table.elementId());
   odDgAppendTableRecord(&table, record.get());
   return record->elementId();

@@ -1,4 +1,5 @@
 #include "tables/DgTables.h"
+#include "tables/DgNewElementFromRecord.h"
 #include "tables/DgTableRecord.h"
 #include "tables/DgTableChildren.h"
 #include "storage/DgProxyElements.h"
@@ -420,13 +421,24 @@ void appendNameLinkage(OdDgByteArray& r, const OdString& name)
   putU32(r, 8, static_cast<OdUInt32>((r.size() - 4) / 2));
 }
 
-OdDgElementPtr elementFromRecord(const OdDgByteArray& record, OdUInt32 tableSubtype)
+// Where the record comes from: reading takes it as stored, but one made
+// here is still a new element (new, modified, open for write), so that
+// what it joins announces it.
+enum class RecordSource
+{
+  kMadeHere,
+  kStored
+};
+
+OdDgElementPtr elementFromRecord(const OdDgByteArray& record, OdUInt32 tableSubtype, RecordSource source)
 {
   OdDgRecordKey key;
   key.read(record.data(), record.size(), tableSubtype);
   // As the loader does: a type no class reads is kept in a proxy.
   OdDgElementPtr element = createElementForKey(key);
   element->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  if (source == RecordSource::kMadeHere)
+    element->setRecordFlags(OdDgRecordFlags::kNewRecord, true);
   return element;
 }
 
@@ -476,14 +488,30 @@ OdDgByteArray odDgNewTableRecordBytes(OdUInt32 subtype, OdUInt64 handle)
 
 OdDgElementPtr odDgCreateTable(OdUInt32 subtype)
 {
-  return elementFromRecord(odDgNewTableRecordBytes(subtype, 0), 0);
+  // Read as stored, not made new: reference level tables are written to
+  // while other holders have them open for read, which a new table (open
+  // for write) would refuse.
+  return elementFromRecord(odDgNewTableRecordBytes(subtype, 0), 0, RecordSource::kStored);
 }
 
-OdDgElementPtr odDgCreateElementFromRecord(const OdDgByteArray& record)
+namespace
+{
+OdDgElementPtr elementFromWholeRecord(const OdDgByteArray& record, RecordSource source)
 {
   if (record.size() < OdDgRecord::kHeaderSize)
     throw OdError(eInvalidInput);
-  return elementFromRecord(record, 0);
+  return elementFromRecord(record, 0, source);
+}
+} // namespace
+
+OdDgElementPtr odDgCreateElementFromRecord(const OdDgByteArray& record)
+{
+  return elementFromWholeRecord(record, RecordSource::kStored);
+}
+
+OdDgElementPtr odDgCreateNewElementFromRecord(const OdDgByteArray& record)
+{
+  return elementFromWholeRecord(record, RecordSource::kMadeHere);
 }
 
 OdDgElementPtr odDgCreateLevelRecord(const OdString& name, OdUInt32 entryId)
@@ -501,11 +529,7 @@ OdDgElementPtr odDgCreateLevelRecord(const OdString& name, OdUInt32 entryId)
   putU16(r, 46, 0x0260);
   putU32(r, 48, 0xFFFFFFFFu);
   appendNameLinkage(r, name);
-  // Read from bytes made here, the level is still a new element (new,
-  // modified, open for write): the table it joins announces it as added.
-  OdDgElementPtr level = elementFromRecord(r, 1);
-  level->setRecordFlags(OdDgRecordFlags::kNewRecord, true);
-  return level;
+  return elementFromRecord(r, 1, RecordSource::kMadeHere);
 }
 
 OdString odDgTableRecordName(const OdDgElement* record)
