@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
@@ -200,6 +201,48 @@ TEST_F(HatchPatterns, ReadPatternsAreScaledOnceByTheUnitsFactor)
   // Asking again does not scale again.
   EXPECT_EQ(back->getHatchPatternCount(), 2u);
   EXPECT_EQ(spacingOf(back->getHatchPatternAt(0)), 3.0);
+}
+
+// A vertex added to a full record rebuilds it around its linkages: a
+// pattern list changed since it was read, and not yet in those linkages,
+// keeps its change.
+TEST_F(HatchPatterns, APendingPatternChangeOutlivesARebuiltRecord)
+{
+  shape->addHatchPattern(pattern(OdDgHatchPatternEntry::kLinear, 1.5));
+  const struct
+  {
+    const char* what;
+    std::function<OdSmartPtr<OdDgGraphicsElement>()> changed;
+  } cases[] = {
+      // Read first, from the linkages the shape was given.
+      {"read at a units factor of 2",
+       [&] {
+         OdSmartPtr<OdDgGraphicsElement> back = reread(2.0);
+         back->setOpenMode(kDgForWrite);
+         return back;
+       }},
+      {"scaled with the element",
+       [&] {
+         shape->adaptToTransform(OdGeMatrix3d::scaling(2.0));
+         return shape;
+       }},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdSmartPtr<OdDgGraphicsElement> e = c.changed();
+    ASSERT_EQ(e->getHatchPatternCount(), 1u);
+    ASSERT_EQ(spacingOf(e->getHatchPatternAt(0)), 3.0);
+    ASSERT_TRUE(e->arePatternsChanged());
+    const std::size_t before = e->recordBytes().size();
+    OdDgShape2d* s = dynamic_cast<OdDgShape2d*>(e.get());
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->addVertex(OdGePoint2d(4.0, 5.0)), eOk);
+    ASSERT_GT(e->recordBytes().size(), before);
+    ASSERT_EQ(e->getHatchPatternCount(), 1u);
+    EXPECT_EQ(spacingOf(e->getHatchPatternAt(0)), 3.0);
+    EXPECT_TRUE(e->arePatternsChanged());
+  }
 }
 
 TEST_F(HatchPatterns, LinkageChangesThroughOtherPathsAreSeen)

@@ -493,8 +493,23 @@ void OdDgElement::ownFieldsRebuilt()
 {
   syncHeaderBytes();
   // The rebuilt area holds every linkage the store had: read back, the
-  // store matches the record again.
+  // store matches the record again. A pattern list changed since it was
+  // read (scaled with the element, say) is not in those linkages yet: it
+  // stays, with its changed state, as the linkages it came from are the
+  // same ones.
+  std::vector<OdDgHatchPatternEntry> pending;
+  const bool keepPatterns = m_caches && m_caches->patternsLoaded && m_caches->patternsChanged;
+  if (keepPatterns)
+    pending.swap(m_caches->patterns);
+  const bool changedUncached = m_patternsChangedUncached;
   readLinkages();
+  m_patternsChangedUncached = changedUncached;
+  if (keepPatterns)
+  {
+    m_caches->patterns.swap(pending);
+    m_caches->patternsLoaded = true;
+    m_caches->patternsChanged = true;
+  }
   m_linkagesChanged = false;
   setModified(true);
 }
