@@ -1,4 +1,5 @@
 #include "elements/DgBSplinePolesRecord.h"
+#include "record/DgRecordRebuild.h"
 
 #include <algorithm>
 
@@ -70,19 +71,11 @@ bool odDgRebuildOwnFields(OdDgByteArray& record, CDGDispHeader& disp, OdDgElemen
   else if (attrStart >= at && attrStart < recordEnd)
     area.assign(base.begin() + static_cast<std::ptrdiff_t>(attrStart),
                 base.begin() + static_cast<std::ptrdiff_t>(recordEnd));
-  std::size_t fixed = at + fields.size();
-  fixed += fixed & 1;
-  const std::size_t total = fixed + area.size() + (area.size() & 1);
   // The word count of a record is stored in 32 bits, but no reader takes a
   // record beyond what 16-bit words of an element block can address.
-  if (total > 0x1FFFE)
+  OdDgByteArray out;
+  if (!OdDgSurfaceRecordBytes::layOut(base, at, fields, area, out, disp.attributeOffset, disp.wordsToFollow))
     return false;
-  OdDgByteArray out(total, 0);
-  std::copy(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(at), out.begin());
-  std::copy(fields.begin(), fields.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
-  std::copy(area.begin(), area.end(), out.begin() + static_cast<std::ptrdiff_t>(fixed));
-  disp.attributeOffset = static_cast<OdUInt32>((fixed - 4) / 2);
-  disp.wordsToFollow = static_cast<OdUInt32>((total - 4) / 2);
   header.attributeOffset = disp.attributeOffset;
   header.wordsToFollow = disp.wordsToFollow;
   record.swap(out);

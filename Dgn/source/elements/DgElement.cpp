@@ -293,12 +293,18 @@ void OdDgElement::writeRecord(OdDgByteArray& record) const
   const std::size_t fixed =
       static_cast<std::size_t>(std::min<OdUInt64>(base.size(), 2ull * m_disp.attributeOffset + 4ull));
   OdDgByteArray area;
-  OdDgLinkageMultimap store = m_linkages;
-  if (thicknessStale)
-    putThicknessLinkage(store);
   // The changed flags stay: copies, undo images and clones keep them, and
-  // only the file loses them (writeRecordForStoring).
-  store.toRawArea(area, false);
+  // only the file loses them (writeRecordForStoring). Without them cleared
+  // the store is only read, as a rebuild of the own fields reads it; only a
+  // thickness to put in takes a copy of it.
+  if (thicknessStale)
+  {
+    OdDgLinkageMultimap store = m_linkages;
+    putThicknessLinkage(store);
+    store.toRawArea(area, false);
+  }
+  else
+    const_cast<OdDgLinkageMultimap&>(m_linkages).toRawArea(area, false);
   record.assign(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(fixed));
   record.insert(record.end(), area.begin(), area.end());
   if (record.size() & 1)
@@ -2100,43 +2106,12 @@ OdResult OdDgApplicationData::setData(const OdDgByteArray& data)
 
 OdResult OdDgApplicationData::rebuild(OdUInt16 signature, const OdDgByteArray& data)
 {
-  // The linkages that follow the fixed part stay as they are.
-  OdDgByteArray linkageArea;
-  const OdUInt64 attrStart = 2ull * m_disp.attributeOffset + 4ull;
-  const OdUInt64 recordEnd = std::min<OdUInt64>(m_record.size(), 2ull * m_disp.wordsToFollow + 4ull);
-  if (m_linkagesChanged)
-  {
-    OdDgLinkageMultimap store = m_linkages;
-    store.toRawArea(linkageArea, false);
-  }
-  else if (attrStart >= odDgApplicationSignatureAt(m_header) + 2 && attrStart < recordEnd)
-    linkageArea.assign(m_record.begin() + static_cast<std::ptrdiff_t>(attrStart),
-                       m_record.begin() + static_cast<std::ptrdiff_t>(recordEnd));
-  // What lies between the header and the signature stays as it is.
-  const std::size_t at = odDgApplicationSignatureAt(m_header);
-  OdDgByteArray prefix(at - OdDgRecord::kHeaderSize, 0);
-  for (std::size_t i = OdDgRecord::kHeaderSize; i < at && i < m_record.size(); ++i)
-    prefix[i - OdDgRecord::kHeaderSize] = m_record[i];
-  std::size_t fixed = at + 2 + data.size();
-  fixed += fixed & 1;
-  const std::size_t total = fixed + linkageArea.size() + (linkageArea.size() & 1);
-  if (total > 0x1FFFE)
-    return eInvalidInput;
-  OdDgByteArray record(total, 0);
-  std::copy(prefix.begin(), prefix.end(), record.begin() + OdDgRecord::kHeaderSize);
-  OdByteWriter(record.data(), record.size()).u16At(at, signature);
-  std::copy(data.begin(), data.end(), record.begin() + static_cast<std::ptrdiff_t>(at + 2));
-  std::copy(linkageArea.begin(), linkageArea.end(), record.begin() + static_cast<std::ptrdiff_t>(fixed));
-  m_disp.attributeOffset = static_cast<OdUInt32>((fixed - 4) / 2);
-  m_disp.wordsToFollow = static_cast<OdUInt32>((total - 4) / 2);
-  m_header.attributeOffset = m_disp.attributeOffset;
-  m_header.wordsToFollow = m_disp.wordsToFollow;
-  m_record.swap(record);
-  syncHeaderBytes();
-  readLinkages();
-  m_linkagesChanged = false;
-  setModified(true);
-  return eOk;
+  // The signature word opens the own fields: what lies between the header
+  // and it stays as it is, the linkages follow the new fields.
+  std::vector<OdUInt8> fields(2 + data.size(), 0);
+  OdByteWriter(fields.data(), fields.size()).u16At(0, signature);
+  std::copy(data.begin(), data.end(), fields.begin() + 2);
+  return rebuildOwnFields(odDgApplicationSignatureAt(m_header), fields);
 }
 
 OdDgElementIdPath::OdDgElementIdPath()

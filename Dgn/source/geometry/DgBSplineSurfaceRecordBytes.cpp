@@ -17,6 +17,9 @@ std::size_t fieldsEnd(const OdDgElement& element) { return OdDgRecordFields::fie
 
 OdResult OdDgElement::replaceOwnFields(const std::vector<OdUInt8>& fields)
 {
+  // Rebuilt around the record as it would be written, not the bytes held
+  // (odDgRebuildOwnFields): a thickness not yet stored goes into the
+  // linkage area with the rest, and a record never written gets its head.
   const std::size_t begin = OdDgSurfaceRecordBytes::fieldsBegin(*this);
   OdDgByteArray current;
   OdDgElement::writeRecord(current);
@@ -28,8 +31,6 @@ OdResult OdDgElement::replaceOwnFields(const std::vector<OdUInt8>& fields)
   m_disp.attributeOffset = m_header.attributeOffset = attributeOffset;
   m_disp.wordsToFollow = m_header.wordsToFollow = words;
   m_record.swap(record);
-  syncHeaderBytes();
-  readLinkages();
-  m_linkagesChanged = false;
+  ownFieldsRebuilt();
   return eOk;
 }

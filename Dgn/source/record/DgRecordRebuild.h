@@ -15,6 +15,15 @@ namespace OdDgSurfaceRecordBytes
 // this library keep to (application data alike).
 constexpr std::size_t kMaxRecord = 0x1FFFE;
 
+// The layout of every record rebuilt around its own fields: the bytes of
+// `head` before `begin` (zeros where it is shorter), the fields, a zero to
+// an even length, the linkage `area` and a zero to an even length. Builds
+// the record and the header's attribute offset and word count; false
+// (nothing built) when it would grow beyond kMaxRecord.
+bool layOut(const std::vector<OdUInt8>& head, std::size_t begin, const std::vector<OdUInt8>& fields,
+            const std::vector<OdUInt8>& area, std::vector<OdUInt8>& record, OdUInt32& attributeOffset,
+            OdUInt32& wordsToFollow);
+
 // `current` is the whole record as it would be written, `begin` where the
 // own fields start and `attributeStart` where its linkage area starts.
 // Builds the new record and the header's attribute offset and word count;
