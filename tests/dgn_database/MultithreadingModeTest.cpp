@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "../dgn_testkit/ThreadPoolSwap.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "database/DgRxEvent.h"
@@ -59,17 +60,7 @@ TEST_F(MultithreadingMode, AMissingPoolLoadsOnOneThreadAModuleThatIsNoPoolIsAnEr
 {
   OdDgDatabasePtr db = services->createDatabase();
   services->setNumThreads(OdDgHostAppServices::kLoading, 4);
-  OdRxDynamicLinker* linker = odrxDynamicLinker();
-  struct Restore
-  {
-    ~Restore()
-    {
-      OdRxDynamicLinker* linker = odrxDynamicLinker();
-      while (linker->numLoads(OD_THREAD_POOL_SERVICE_NAME) > 0)
-        linker->unloadModule(OD_THREAD_POOL_SERVICE_NAME);
-      linker->registerStaticModule(OD_THREAD_POOL_SERVICE_NAME, &odrxCreateThreadPoolModule);
-    }
-  } restore;
+  dgntest::ScopedThreadPoolModule swap(&odrxCreateThreadPoolModule);
   struct Case
   {
     const char* what;
@@ -80,9 +71,7 @@ TEST_F(MultithreadingMode, AMissingPoolLoadsOnOneThreadAModuleThatIsNoPoolIsAnEr
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
-    while (linker->numLoads(OD_THREAD_POOL_SERVICE_NAME) > 0)
-      linker->unloadModule(OD_THREAD_POOL_SERVICE_NAME);
-    linker->registerStaticModule(OD_THREAD_POOL_SERVICE_NAME, c.creator);
+    swap.swapTo(c.creator);
     OdResult code = eOk;
     bool namesClasses = false;
     bool threaded = true;

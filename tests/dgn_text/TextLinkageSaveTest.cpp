@@ -39,6 +39,20 @@ template <class Text> OdSmartPtr<Text> reread(const Text& t)
 OdDgTextElement& asText(const OdDgElementPtr& e) { return dynamic_cast<OdDgTextElement&>(*e.get()); }
 
 std::size_t count(const OdDgElement& e, OdUInt16 id) { return e.linkages().linkages(id).size(); }
+
+// A bit mask added under the white-space id (it is no white space), and the
+// whole linkage as the element keeps it.
+lk::Bytes addBitMask(OdDgElement& e)
+{
+  lk::Bytes mask;
+  lk::put16(mask, 2);   // mask type
+  lk::put16(mask, 16);  // bit count
+  lk::put16(mask, 1);   // words
+  lk::put16(mask, 0xA5A5);
+  EXPECT_EQ(eOk, e.addRawLinkage(0x56D3, mask.data(), mask.size()));
+  const std::vector<const OdDgLinkageBytes*> added = e.linkages().linkages(0x56D3);
+  return added.empty() ? lk::Bytes() : *added.back();
+}
 } // namespace
 
 TEST_F(TextLinkageSave, AnnotationScaleIndentationAndTabsComeBackAfterAWriteInBothForms)
@@ -123,13 +137,8 @@ TEST_F(TextLinkageSave, WhiteSpaceRefillsTheFirstWhiteSpaceLinkageAndKeepsABitMa
 {
   OdSmartPtr<OdDgText2d> t = dgtext::text2d(L"AB");
   // A bit mask under the same id comes first; it is no white space.
-  lk::Bytes mask;
-  lk::put16(mask, 2);   // mask type
-  lk::put16(mask, 16);  // bit count
-  lk::put16(mask, 1);   // words
-  lk::put16(mask, 0xA5A5);
-  ASSERT_EQ(eOk, t->addRawLinkage(0x56D3, mask.data(), mask.size()));
-  const lk::Bytes maskWhole = *t->linkages().linkages(0x56D3)[0];
+  const lk::Bytes maskWhole = addBitMask(*t);
+  ASSERT_EQ(count(*t, 0x56D3), 1u);
   OdSmartPtr<OdDgTextWhiteSpaceLinkageImpl> w = OdDgTextWhiteSpaceLinkageImpl::createObject();
   w->setCodes({0, 1});
   ASSERT_EQ(eOk, odDgAppendLinkage(*t, *w));
@@ -449,13 +458,8 @@ TEST_F(TextLinkageSave, ATextTakesLinkagesAddedThroughTheElementAtItsScale)
 TEST_F(TextLinkageSave, TheAttributePartTakesOnlyTheFirstLinkageOfItsId)
 {
   OdSmartPtr<OdDgText2d> t = dgtext::text2d(L"AB");
-  lk::Bytes mask;
-  lk::put16(mask, 2);   // mask type
-  lk::put16(mask, 16);  // bit count
-  lk::put16(mask, 1);   // words
-  lk::put16(mask, 0xA5A5);
-  ASSERT_EQ(eOk, t->addRawLinkage(0x56D3, mask.data(), mask.size()));
-  const lk::Bytes maskWhole = *t->linkages().linkages(0x56D3)[0];
+  const lk::Bytes maskWhole = addBitMask(*t);
+  ASSERT_EQ(count(*t, 0x56D3), 1u);
   t->removeLinkages(CDGAttribText::kPrimaryId);
 
   const auto partWith = [](double wrap) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "../dgn_testkit/ThreadPoolSwap.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "record/DgRecordView.h"
@@ -470,20 +471,7 @@ TEST_F(V7Walk, TheRunsOfAWalkShareOneQueueOfWorkers)
   CIsffRecordsList root;
   buildManyRuns(root);
   const std::string expected = dump(convert(root, -1));
-  OdRxDynamicLinker* linker = odrxDynamicLinker();
-  while (linker->numLoads(OD_THREAD_POOL_SERVICE_NAME) > 0)
-    linker->unloadModule(OD_THREAD_POOL_SERVICE_NAME);
-  struct Restore
-  {
-    ~Restore()
-    {
-      OdRxDynamicLinker* linker = odrxDynamicLinker();
-      while (linker->numLoads(OD_THREAD_POOL_SERVICE_NAME) > 0)
-        linker->unloadModule(OD_THREAD_POOL_SERVICE_NAME);
-      linker->registerStaticModule(OD_THREAD_POOL_SERVICE_NAME, &odrxCreateThreadPoolModule);
-    }
-  } restore;
-  linker->registerStaticModule(OD_THREAD_POOL_SERVICE_NAME, [](const OdString& name) -> OdRxModule* {
+  dgntest::ScopedThreadPoolModule counting([](const OdString& name) -> OdRxModule* {
     return OdRxStaticModule<CountingThreadPool, OdRxThreadPoolService>::createModule(name);
   });
   CountingThreadPool::queues = 0;
@@ -499,14 +487,7 @@ TEST_F(V7Walk, WithoutThreadPoolTheWorkersWorkOnTheCallingThread)
   CIsffRecordsList root;
   buildTree(root);
   const std::string expected = dump(convert(root, -1));
-  OdRxDynamicLinker* linker = odrxDynamicLinker();
-  while (linker->numLoads(OD_THREAD_POOL_SERVICE_NAME) > 0)
-    linker->unloadModule(OD_THREAD_POOL_SERVICE_NAME);
-  struct Restore
-  {
-    ~Restore() { odrxDynamicLinker()->registerStaticModule(OD_THREAD_POOL_SERVICE_NAME, &odrxCreateThreadPoolModule); }
-  } restore;
-  linker->registerStaticModule(OD_THREAD_POOL_SERVICE_NAME, [](const OdString&) -> OdRxModule* { return nullptr; });
+  dgntest::ScopedThreadPoolModule none([](const OdString&) -> OdRxModule* { return nullptr; });
   EXPECT_EQ(dump(convert(root, 4)), expected);
 }
 
@@ -524,20 +505,7 @@ TEST_F(V7Walk, AModuleOfThePoolsNameThatIsNoPoolStopsTheWalk)
 {
   CIsffRecordsList root;
   buildTree(root);
-  OdRxDynamicLinker* linker = odrxDynamicLinker();
-  while (linker->numLoads(OD_THREAD_POOL_SERVICE_NAME) > 0)
-    linker->unloadModule(OD_THREAD_POOL_SERVICE_NAME);
-  struct Restore
-  {
-    ~Restore()
-    {
-      OdRxDynamicLinker* linker = odrxDynamicLinker();
-      while (linker->numLoads(OD_THREAD_POOL_SERVICE_NAME) > 0)
-        linker->unloadModule(OD_THREAD_POOL_SERVICE_NAME);
-      linker->registerStaticModule(OD_THREAD_POOL_SERVICE_NAME, &odrxCreateThreadPoolModule);
-    }
-  } restore;
-  linker->registerStaticModule(OD_THREAD_POOL_SERVICE_NAME, &OdRxStaticModule<NotAThreadPool>::createModule);
+  dgntest::ScopedThreadPoolModule notAPool(&OdRxStaticModule<NotAThreadPool>::createModule);
   try
   {
     convert(root, 4);

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "../dgn_testkit/ThreadPoolSwap.h"
 #include "../dgn_testkit/V7TestFiles.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
@@ -323,16 +324,9 @@ TEST_P(V7Files, BothRoadsAndTheStreamGiveTheSameDatabase)
 // Without a thread pool the worker road converts on the calling thread.
 TEST_P(V7Files, WithoutThreadPoolTheWorkerRoadGivesTheSameDatabase)
 {
-  OdRxDynamicLinker* linker = odrxDynamicLinker();
-  while (linker->numLoads(OD_THREAD_POOL_SERVICE_NAME) > 0)
-    linker->unloadModule(OD_THREAD_POOL_SERVICE_NAME);
-  struct Restore
-  {
-    ~Restore() { odrxDynamicLinker()->registerStaticModule(OD_THREAD_POOL_SERVICE_NAME, &odrxCreateThreadPoolModule); }
-  } restore;
-  linker->registerStaticModule(OD_THREAD_POOL_SERVICE_NAME, [](const OdString&) -> OdRxModule* { return nullptr; });
+  dgntest::ScopedThreadPoolModule none([](const OdString&) -> OdRxModule* { return nullptr; });
   // A module that cannot be made: loading it fails, as on a system without.
-  EXPECT_THROW(linker->loadModule(OD_THREAD_POOL_SERVICE_NAME, true), OdError);
+  EXPECT_THROW(odrxDynamicLinker()->loadModule(OD_THREAD_POOL_SERVICE_NAME, true), OdError);
   const V7File& f = file();
   {
     READ_OR_SKIP(sequential, f);
