@@ -1229,6 +1229,14 @@ void OdDgElement::insertChildAt(int index, const OdDgElementId& id, bool skipEra
   std::size_t at = arrayPosition(ids, index, skipErased);
   if (at == std::string::npos)
     at = ids.size();
+  // A new id at the end is appended in place: copying the list for each
+  // one would make a list filled one at a time cost the square of its size.
+  if (at == ids.size() && std::find(ids.begin(), ids.end(), id) == ids.end())
+  {
+    ids.push_back(id);
+    ++m_childGeneration;
+    return;
+  }
   // Other occurrences go; the place is kept as it was counted.
   std::vector<OdDgElementId> kept;
   kept.reserve(ids.size() + 1);
