@@ -956,6 +956,81 @@ TEST_F(Chain, DatabaseChainsKeepMembersAsComponents)
   EXPECT_EQ(c->getSegmentCount(), 3u);
 }
 
+// The stored member count names every record that follows the chain: each
+// member and what it holds. It must stay right however the members came.
+TEST_F(Chain, TheStoredMemberCountFollowsEveryWayOfAddingMembers)
+{
+  const auto storedCount = [](const OdDgComplexCurve& c) {
+    const OdDgByteArray& r = c.recordBytes();
+    return static_cast<OdUInt32>(r[108] | (r[109] << 8) | (r[110] << 16) | (r[111] << 24));
+  };
+  const auto line = [](double x) { return line3(OdGePoint3d(x, 0, 0), OdGePoint3d(x + 1, 0, 0)); };
+  struct Case
+  {
+    const char* name;
+    std::function<void(OdDgDatabase&, OdDgComplexString&)> build;
+    OdUInt32 expected;
+  };
+  const Case cases[] = {
+      {"many appended one by one",
+       [&](OdDgDatabase&, OdDgComplexString& c) {
+         for (int i = 0; i < 300; ++i)
+           c.add(line(i).get());
+       },
+       300u},
+      {"a member added again moves and counts once",
+       [&](OdDgDatabase&, OdDgComplexString& c) {
+         OdSmartPtr<TestCurve3d> first = line(0);
+         c.add(first.get());
+         c.add(line(1).get());
+         c.add(first.get());
+         c.add(line(2).get());
+       },
+       3u},
+      {"a removed member leaves the count",
+       [&](OdDgDatabase&, OdDgComplexString& c) {
+         for (int i = 0; i < 4; ++i)
+           c.add(line(i).get());
+         c.removeSegmentElement(1, false);
+         c.add(line(9).get());
+       },
+       4u},
+      {"a nested chain that grows after it was added",
+       [&](OdDgDatabase& db, OdDgComplexString& c) {
+         c.add(line(0).get());
+         OdSmartPtr<OdDgComplexString> inner = string3();
+         db.addElement(inner.get(), 0);
+         c.add(inner.get());
+         inner->add(line(1).get());
+         inner->add(line(2).get());
+         c.add(line(3).get());
+       },
+       5u},
+      {"a record read with a wrong count",
+       [&](OdDgDatabase&, OdDgComplexString& c) {
+         c.add(line(0).get());
+         c.add(line(1).get());
+         OdDgByteArray r = c.recordBytes();
+         r[108] = 99;
+         OdDgRecordKey key;
+         key.read(r.data(), r.size(), 0);
+         c.readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+         c.add(line(2).get());
+       },
+       3u},
+  };
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(k.name);
+    OdDgDatabasePtr db = services->createDatabase();
+    OdSmartPtr<OdDgComplexString> c = string3();
+    db->addElement(c.get(), 0);
+    k.build(*db, *c);
+    EXPECT_EQ(storedCount(*c), k.expected);
+  }
+}
+
 TEST_F(Chain, ConversionOfTheOtherDimension)
 {
   OdSmartPtr<OdDgComplexString> c = string3();

@@ -54,6 +54,8 @@ void OdDgComplexCurve::initChainRecord(int type)
   m_header.attributeOffset = m_disp.attributeOffset;
   m_record.assign(fixed, 0);
   syncHeaderBytes();
+  // No members yet, and the record says so.
+  m_storedCount = {true, 0, childIds().size(), childListGeneration()};
 }
 
 // ---------------------------------------------------------------------------
@@ -438,15 +440,41 @@ void OdDgComplexCurve::storeMemberCount()
   // The stored count names every record that follows the chain in a file:
   // its members and what they hold.
   OdUInt32 count = 0;
+  bool flat = elementId().database() != nullptr;
   for (const Member& m : memberList(false))
   {
     ++count;
     if (m.element.get())
       count += m.element->countDescendants(false);
+    flat = flat && m.element.get() && !m.element->keepsComponents();
   }
+  putMemberCount(count, flat);
+}
+
+void OdDgComplexCurve::putMemberCount(OdUInt32 count, bool holds)
+{
   OdUInt8 bytes[4];
   OdByteWriter(bytes, sizeof bytes).u32At(0, count);
   patchRecord(kMemberCountAt, bytes, 4);
+  m_storedCount = {holds, count, childIds().size(), childListGeneration()};
+}
+
+void OdDgComplexCurve::storeMemberCountAfterAppend(const OdDgElement* element)
+{
+  // Counting every member again for each one appended makes a chain cost
+  // the square of its length to build.
+  StoredCount& stored = m_storedCount;
+  const bool onlyThisAppended = stored.holds && elementId().database() && !hasOwnedStubs() &&
+                                childIds().size() == stored.size + 1 &&
+                                childListGeneration() == stored.generation + 1 && !childIds().empty() &&
+                                childIds().back() == element->elementId() &&
+                                readU32At(recordBytes(), kMemberCountAt) == stored.count;
+  if (!onlyThisAppended || element->keepsComponents())
+  {
+    storeMemberCount();
+    return;
+  }
+  putMemberCount(stored.count + 1 + element->countDescendants(false), true);
 }
 
 void OdDgComplexCurve::membersChanged()
@@ -462,7 +490,8 @@ void OdDgComplexCurve::add(OdDgGraphicsElement* element)
   // learns of the new member.
   notifyGeometryChange(true);
   appendMember(element);
-  membersChanged();
+  m_symbologyPending = true;
+  storeMemberCountAfterAppend(element);
 }
 
 void OdDgComplexCurve::invalidateCaches()

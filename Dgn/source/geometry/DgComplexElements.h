@@ -165,6 +165,12 @@ private:
   void removeMemberAt(int position, bool skipErased);
   void membersChanged();
   void storeMemberCount();
+  // Stores the count after `element` was appended: by adding it alone when
+  // nothing else changed since the last count, else by counting anew.
+  void storeMemberCountAfterAppend(const OdDgElement* element);
+  // Writes `count` into the record; `holds` says whether a later append
+  // may add to it.
+  void putMemberCount(OdUInt32 count, bool holds);
   bool buildSegments(bool skipErased, OdDgComplexCurveSegmentArray& out) const;
   OdResult segmentPointAt(const OdDgComplexCurveSegment& s, double d, OdGePoint3d& point) const;
   OdDgElementPtr convertTo(bool threeD) const;
@@ -172,6 +178,18 @@ private:
 
   mutable bool m_symbologyPending = true;
   mutable bool m_symbologyUniform = false;
+  // The last stored member count, with the child list's size and
+  // generation it was counted at. It holds only while no member keeps
+  // components: a nested member's own count can change without this list
+  // changing.
+  struct StoredCount
+  {
+    bool holds = false;
+    OdUInt32 count = 0;
+    std::size_t size = 0;
+    OdUInt32 generation = 0;
+  };
+  StoredCount m_storedCount;
 
 protected:
   // The area a filled closed chain covers: the regions its stroked outline
