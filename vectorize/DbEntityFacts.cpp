@@ -674,16 +674,22 @@ public:
   {
     std::vector<Vertex> out;
     if (const OdDbPolyline* p = OdDbPolyline::cast(m_object).get())
+      out.reserve(p->numVerts());
+    forEachVertex([&out](const Vertex& v) { out.push_back(v); });
+    return out;
+  }
+  void forEachVertex(const std::function<void(const Vertex&)>& visit) const override
+  {
+    if (const OdDbPolyline* p = OdDbPolyline::cast(m_object).get())
     {
       const unsigned n = p->numVerts();
-      out.reserve(n);
       for (unsigned i = 0; i < n; ++i)
       {
         Vertex v;
         p->getPointAt(i, v.point);
         v.bulge = p->getBulgeAt(i);
         p->getWidthsAt(i, v.startWidth, v.endWidth);
-        out.push_back(v);
+        visit(v);
       }
     }
     else if (const OdDb2dPolyline* p = OdDb2dPolyline::cast(m_object).get())
@@ -691,25 +697,25 @@ public:
       const OdDbObjectIdArray ids = p->vertexIds();
       for (unsigned i = 0; i < ids.length(); ++i)
       {
+        Vertex v;
         try
         {
           OdDb2dVertexPtr vertex = OdDb2dVertex::cast(ids[i].openObject().get());
           if (vertex.isNull() || vertex->isErased())
             continue;
-          Vertex v;
           const OdGePoint3d at = vertex->position();
           v.point = OdGePoint2d(at.x, at.y);
           v.bulge = vertex->bulge();
           v.startWidth = vertex->startWidth();
           v.endWidth = vertex->endWidth();
-          out.push_back(v);
         }
         catch (...)
         {
+          continue;
         }
+        visit(v);
       }
     }
-    return out;
   }
   double constantWidth() const override
   {

@@ -4,6 +4,7 @@
 // The database's entity classes implement it; a drawable without it is drawn
 // as it is, without identity, styles or substitutes.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,13 @@ public:
 
   // Lightweight and 2D polylines (vertices in the plane of normal() at elevation()).
   virtual std::vector<Vertex> vertices() const { return {}; }
+  // The same vertices handed over one by one, in order, where a single look
+  // at each needs no list of them.
+  virtual void forEachVertex(const std::function<void(const Vertex&)>& visit) const
+  {
+    for (const Vertex& v : vertices())
+      visit(v);
+  }
   virtual double constantWidth() const { return 0.0; }
   virtual double defaultStartWidth() const { return 0.0; }
   virtual double defaultEndWidth() const { return 0.0; }

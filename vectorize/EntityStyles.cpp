@@ -21,18 +21,35 @@ int resolvedColorIndex(const EntityFacts& f)
 }
 
 // The area a polyline's vertices enclose, its closing segment included;
-// bulged segments add (or take away) their circular segment. False for
-// fewer than two vertices or numbers that are not finite.
-bool polylineArea(const std::vector<EntityFacts::Vertex>& vertices, double& area)
+// bulged segments add (or take away) their circular segment. The vertices
+// are added one by one in order; false for fewer than two of them or numbers
+// that are not finite.
+class PolylineArea
 {
-  if (vertices.size() < 2)
-    return false;
-  double twice = 0.0, segments = 0.0;
-  for (size_t i = 0; i < vertices.size(); ++i)
+public:
+  void add(const EntityFacts::Vertex& v)
   {
-    const EntityFacts::Vertex& a = vertices[i];
-    const EntityFacts::Vertex& b = vertices[(i + 1) % vertices.size()];
-    twice += a.point.x * b.point.y - b.point.x * a.point.y;
+    if (m_count == 0)
+      m_first = v;
+    else
+      addSegment(m_last, v);
+    m_last = v;
+    ++m_count;
+  }
+  bool result(double& area) const
+  {
+    if (m_count < 2)
+      return false;
+    PolylineArea closing = *this;
+    closing.addSegment(m_last, m_first);
+    area = std::fabs(closing.m_twice / 2.0 + closing.m_segments);
+    return std::isfinite(area);
+  }
+
+private:
+  void addSegment(const EntityFacts::Vertex& a, const EntityFacts::Vertex& b)
+  {
+    m_twice += a.point.x * b.point.y - b.point.x * a.point.y;
     if (a.bulge != 0.0)
     {
       const double chord = std::hypot(b.point.x - a.point.x, b.point.y - a.point.y);
@@ -41,25 +58,35 @@ bool polylineArea(const std::vector<EntityFacts::Vertex>& vertices, double& area
       if (chord > 0.0 && half != 0.0)
       {
         const double r = chord / (2.0 * half);
-        segments += r * r / 2.0 * (angle - std::sin(angle));
+        m_segments += r * r / 2.0 * (angle - std::sin(angle));
       }
     }
   }
-  area = std::fabs(twice / 2.0 + segments);
-  return std::isfinite(area);
+  EntityFacts::Vertex m_first, m_last;
+  size_t m_count = 0;
+  double m_twice = 0.0, m_segments = 0.0;
+};
+
+// Areas are worked out only for a device that exports them.
+bool areasWanted()
+{
+  return currentOutputDevice != nullptr && currentOutputDevice->GetExportAreas();
 }
 
-void recordArea(const EntityFacts& f, const std::vector<EntityFacts::Vertex>& vertices)
+void recordArea(const EntityFacts& f, const PolylineArea& sum)
 {
   double area = 0.0;
-  if (currentOutputDevice != nullptr && polylineArea(vertices, area))
+  if (sum.result(area))
     currentOutputDevice->SetHatchArea(f.handle(), area);
 }
 
 void recordArea(const EntityFacts& f)
 {
-  if (currentOutputDevice != nullptr)
-    recordArea(f, f.vertices());
+  if (!areasWanted())
+    return;
+  PolylineArea sum;
+  f.forEachVertex([&sum](const EntityFacts::Vertex& v) { sum.add(v); });
+  recordArea(f, sum);
 }
 
 // The pen of the plot style table for an entity of that colour number.
@@ -158,8 +185,8 @@ void ExSimpleView::style2dPolyline(const EntityFacts& f)
     e.setDrawWithoutWidths(true);
   }
   double widest = 0.0;
-  for (const EntityFacts::Vertex& v : f.vertices())
-    widest = std::max(widest, std::max(v.startWidth, v.endWidth));
+  f.forEachVertex(
+    [&widest](const EntityFacts::Vertex& v) { widest = std::max(widest, std::max(v.startWidth, v.endWidth)); });
   if (widest > 0.0 && std::isfinite(widest))
   {
     s.lineWidth = widest;
@@ -173,22 +200,42 @@ bool ExSimpleView::stylePolyline(const OdGiDrawable*, const EntityFacts& f)
 {
   ViewDrawState& s = viewDrawState();
   const EntityFacts& e = f;
-  // The vertices are gathered once: each gathering reads them all from the
-  // entity again.
-  const std::vector<EntityFacts::Vertex> vertices = f.vertices();
-  recordArea(f, vertices);
+  // One pass over the vertices finds all this needs of them: each pass reads
+  // them all from the entity again, and a list of them costs a copy.
+  const bool areas = areasWanted();
+  PolylineArea sum;
+  size_t count = 0;
+  EntityFacts::Vertex firstTwo[2];
+  // The width the vertices set: their widest finite width so far, taken
+  // at each vertex where it is above zero.
+  double widest = 0.0, vertexWidth = 0.0;
+  bool vertexWidthSet = false;
+  f.forEachVertex([&](const EntityFacts::Vertex& v) {
+    if (areas)
+      sum.add(v);
+    if (count < 2)
+      firstTwo[count] = v;
+    ++count;
+    widest = std::max(widest, std::max(v.startWidth, v.endWidth));
+    if (widest > 0.0 && std::isfinite(widest))
+    {
+      vertexWidth = widest;
+      vertexWidthSet = true;
+    }
+  });
+  if (areas)
+    recordArea(f, sum);
   double w = f.constantWidth();
   if (!(w > 0.0) || !std::isfinite(w))
   {
     w = entityLineWeight(f);
     w = w <= 13.0 ? 0.0 : w / 100.0;
   }
-  const bool donut = vertices.size() == 2 &&
-                     ((vertices[0].bulge == 1.0 && vertices[1].bulge == 1.0) ||
-                      (vertices[0].bulge == -1.0 && vertices[1].bulge == -1.0));
+  const bool donut = count == 2 && ((firstTwo[0].bulge == 1.0 && firstTwo[1].bulge == 1.0) ||
+                                     (firstTwo[0].bulge == -1.0 && firstTwo[1].bulge == -1.0));
   if (donut)
   {
-    const OdGePoint2d p0 = vertices[0].point, p1 = vertices[1].point;
+    const OdGePoint2d p0 = firstTwo[0].point, p1 = firstTwo[1].point;
     const OdGePoint2d c((p0.x + p1.x) / 2.0, (p0.y + p1.y) / 2.0);
     const double half = std::hypot(p0.x - c.x, p0.y - c.y);
     // Two coincident vertices describe no circle: the polyline is drawn as
@@ -249,16 +296,11 @@ bool ExSimpleView::stylePolyline(const OdGiDrawable*, const EntityFacts& f)
     e.setDrawWithoutWidths(true);
     return false;
   }
-  double widest = 0.0;
-  for (const EntityFacts::Vertex& v : vertices)
+  if (vertexWidthSet)
   {
-    widest = std::max(widest, std::max(v.startWidth, v.endWidth));
-    if (widest > 0.0 && std::isfinite(widest))
-    {
-      s.lineWidth = widest;
-      s.widthIsOwn = 1;
-      s.ownWidthSet = true;
-    }
+    s.lineWidth = vertexWidth;
+    s.widthIsOwn = 1;
+    s.ownWidthSet = true;
   }
   return false;
 }

@@ -449,9 +449,12 @@ void OdGiGeometrySimplifier::plineProc(const OdGiPolyline& pl, const OdGeMatrix3
     pts.push_back(xf * vertex(0));
     pts.push_back(pts.back());
   }
+  // Each segment starts where the one before ended: its start is read once.
+  OdGePoint3d b = vertex(fromIndex);
   for (OdUInt32 s = fromIndex; s < last; ++s)
   {
-    const OdGePoint3d a = vertex(s), b = vertex(s + 1);
+    const OdGePoint3d a = b;
+    b = vertex(s + 1);
     const double bulge = pl.getBulgeAt(s);
     if (pts.empty())
       pts.push_back(xf * a);
