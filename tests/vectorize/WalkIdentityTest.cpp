@@ -758,3 +758,65 @@ TEST(WalkIdentity, ABulgedLoopLeavesItsArcsRadius)
   ASSERT_EQ(1u, Fills(*rig.out).size());
   EXPECT_NEAR(5.0, viewDrawState().circleRadius, 1e-9);
 }
+
+// The vertices a polyline hands over one by one are those its list gives,
+// in order, with the constant width standing in for widths of their own
+// only where a vertex has none.
+TEST(WalkIdentity, APolylinesVerticesOneByOneAreThoseOfItsList)
+{
+  OdDbDatabasePtr db = OdDbDatabase::createObject();
+  OdDbBlockTableRecordPtr model = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+  struct Want
+  {
+    double x, y, bulge, startWidth, endWidth;
+  };
+  const Want lightWants[] = {{0, 0, 0.5, 2.0, 3.0}, {10, 0, 0, 1.5, 1.5}, {10, 10, -1.0, 0, 4.0}, {0, 10, 0, 1.5, 1.5}};
+  OdDbPolylinePtr light = OdDbPolyline::createObject();
+  model->appendOdDbEntity(light);
+  light->setConstantWidth(1.5);
+  for (unsigned i = 0; i < 4; ++i)
+  {
+    const Want& w = lightWants[i];
+    // The second and the last vertex keep no width of their own.
+    light->addVertexAt(i, OdGePoint2d(w.x, w.y), w.bulge, i % 2 ? -1.0 : w.startWidth, i % 2 ? -1.0 : w.endWidth);
+  }
+  const Want oldWants[] = {{1, 2, 0.25, 0.5, 0.75}, {3, 4, 0, 0, 0}, {5, 6, -0.5, 1.0, 0}};
+  OdDb2dPolylinePtr old = OdDb2dPolyline::createObject();
+  model->appendOdDbEntity(old);
+  for (const Want& w : oldWants)
+  {
+    OdDb2dVertexPtr v = OdDb2dVertex::createObject();
+    v->setPosition(OdGePoint3d(w.x, w.y, 0));
+    v->setBulge(w.bulge);
+    v->setStartWidth(w.startWidth);
+    v->setEndWidth(w.endWidth);
+    old->appendVertex(v);
+  }
+  struct Case
+  {
+    const char* name;
+    const OdDbEntity* entity;
+    const Want* wants;
+    size_t count;
+  };
+  for (const Case& c : {Case{"lightweight", light.get(), lightWants, 4}, Case{"2D", old.get(), oldWants, 3}})
+  {
+    const std::unique_ptr<EntityFacts> facts = dbEntityFacts(c.entity);
+    const std::vector<EntityFacts::Vertex> listed = facts->vertices();
+    std::vector<EntityFacts::Vertex> handed;
+    facts->forEachVertex([&handed](const EntityFacts::Vertex& v) { handed.push_back(v); });
+    ASSERT_EQ(c.count, listed.size()) << c.name;
+    ASSERT_EQ(c.count, handed.size()) << c.name;
+    for (size_t i = 0; i < c.count; ++i)
+    {
+      const Want& w = c.wants[i];
+      for (const EntityFacts::Vertex& v : {listed[i], handed[i]})
+      {
+        EXPECT_EQ(OdGePoint2d(w.x, w.y), v.point) << c.name << " " << i;
+        EXPECT_EQ(w.bulge, v.bulge) << c.name << " " << i;
+        EXPECT_EQ(w.startWidth, v.startWidth) << c.name << " " << i;
+        EXPECT_EQ(w.endWidth, v.endWidth) << c.name << " " << i;
+      }
+    }
+  }
+}
