@@ -125,7 +125,8 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
     device->SetEntityClass(f.className());
   // Only objects of the drawing are walked; a fragment made for drawing alone
   // has no identity to record.
-  if (f.handle().empty())
+  const std::string handle = f.handle();
+  if (handle.empty())
     return;
   const EntityFacts::Kind kind = f.kind();
   s.contourType = 0;
@@ -172,7 +173,7 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
       return;
   }
   const std::string parent = blockHandleStack.empty() ? std::string() : blockHandleStack.back();
-  recordIdentity(f.handle());
+  recordIdentity(handle);
   s.colorForced = false;
 
   // What this call sets for its own drawing is undone on every way out.
@@ -252,7 +253,7 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
       s.currentLayerName = layer;
       s.colorForced = true;
       device->SetLayerName(layer);
-      device->SetCurrentLayerObject(std::strtoull(f.handle().c_str(), nullptr, 16));
+      device->SetCurrentLayerObject(std::strtoull(handle.c_str(), nullptr, 16));
     }
     else
       s.colorForced = false;
