@@ -678,6 +678,18 @@ public:
     forEachVertex([&out](const Vertex& v) { out.push_back(v); });
     return out;
   }
+  size_t vertexCount() const override
+  {
+    const OdDbPolyline* p = OdDbPolyline::cast(m_object).get();
+    return p ? p->numVerts() : EntityFacts::vertexCount();
+  }
+  bool mayHaveVertexWidths() const override
+  {
+    // Without a width, constant or of a vertex's own, every vertex's widths
+    // read zero.
+    const OdDbPolyline* p = OdDbPolyline::cast(m_object).get();
+    return !p || p->hasWidth();
+  }
   void forEachVertex(const std::function<void(const Vertex&)>& visit) const override
   {
     if (const OdDbPolyline* p = OdDbPolyline::cast(m_object).get())

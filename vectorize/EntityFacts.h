@@ -187,6 +187,10 @@ public:
     for (const Vertex& v : vertices())
       visit(v);
   }
+  // How many vertices there are, and whether a vertex may draw with a width:
+  // false only where every vertex's widths are known to be zero.
+  virtual size_t vertexCount() const { return vertices().size(); }
+  virtual bool mayHaveVertexWidths() const { return true; }
   virtual double constantWidth() const { return 0.0; }
   virtual double defaultStartWidth() const { return 0.0; }
   virtual double defaultEndWidth() const { return 0.0; }

@@ -210,19 +210,22 @@ bool ExSimpleView::stylePolyline(const OdGiDrawable*, const EntityFacts& f)
   // at each vertex where it is above zero.
   double widest = 0.0, vertexWidth = 0.0;
   bool vertexWidthSet = false;
-  f.forEachVertex([&](const EntityFacts::Vertex& v) {
-    if (areas)
-      sum.add(v);
-    if (count < 2)
-      firstTwo[count] = v;
-    ++count;
-    widest = std::max(widest, std::max(v.startWidth, v.endWidth));
-    if (widest > 0.0 && std::isfinite(widest))
-    {
-      vertexWidth = widest;
-      vertexWidthSet = true;
-    }
-  });
+  // Most polylines need no look at their vertices at all: no area asked
+  // for, no widths and too many vertices for a donut.
+  if (areas || f.vertexCount() == 2 || f.mayHaveVertexWidths())
+    f.forEachVertex([&](const EntityFacts::Vertex& v) {
+      if (areas)
+        sum.add(v);
+      if (count < 2)
+        firstTwo[count] = v;
+      ++count;
+      widest = std::max(widest, std::max(v.startWidth, v.endWidth));
+      if (widest > 0.0 && std::isfinite(widest))
+      {
+        vertexWidth = widest;
+        vertexWidthSet = true;
+      }
+    });
   if (areas)
     recordArea(f, sum);
   double w = f.constantWidth();

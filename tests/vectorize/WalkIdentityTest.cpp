@@ -805,6 +805,8 @@ TEST(WalkIdentity, APolylinesVerticesOneByOneAreThoseOfItsList)
     const std::vector<EntityFacts::Vertex> listed = facts->vertices();
     std::vector<EntityFacts::Vertex> handed;
     facts->forEachVertex([&handed](const EntityFacts::Vertex& v) { handed.push_back(v); });
+    EXPECT_EQ(c.count, facts->vertexCount()) << c.name;
+    EXPECT_TRUE(facts->mayHaveVertexWidths()) << c.name;
     ASSERT_EQ(c.count, listed.size()) << c.name;
     ASSERT_EQ(c.count, handed.size()) << c.name;
     for (size_t i = 0; i < c.count; ++i)
@@ -818,5 +820,40 @@ TEST(WalkIdentity, APolylinesVerticesOneByOneAreThoseOfItsList)
         EXPECT_EQ(w.endWidth, v.endWidth) << c.name << " " << i;
       }
     }
+  }
+}
+
+// Only a lightweight polyline without any width, constant or of a vertex's
+// own, is known to draw every vertex without one.
+TEST(WalkIdentity, APolylineWithoutWidthsSaysSo)
+{
+  struct Case
+  {
+    const char* name;
+    double constantWidth;
+    double ownWidth; // of the second vertex; -1 for none
+    bool widths;
+  };
+  const Case cases[] = {
+    {"no widths", 0.0, -1.0, false},
+    {"own widths of zero", 0.0, 0.0, false},
+    {"a constant width", 0.5, -1.0, true},
+    {"one vertex's own width", 0.0, 2.0, true},
+  };
+  for (const Case& c : cases)
+  {
+    OdDbPolylinePtr pl = OdDbPolyline::createObject();
+    pl->setConstantWidth(c.constantWidth);
+    pl->addVertexAt(0, OdGePoint2d(0, 0));
+    pl->addVertexAt(1, OdGePoint2d(5, 0), 0.0, c.ownWidth, c.ownWidth);
+    pl->addVertexAt(2, OdGePoint2d(5, 5));
+    const std::unique_ptr<EntityFacts> facts = dbEntityFacts(pl.get());
+    EXPECT_EQ(c.widths, facts->mayHaveVertexWidths()) << c.name;
+    EXPECT_EQ(3u, facts->vertexCount()) << c.name;
+    bool anyWidth = false;
+    facts->forEachVertex([&anyWidth](const EntityFacts::Vertex& v) {
+      anyWidth = anyWidth || v.startWidth != 0.0 || v.endWidth != 0.0;
+    });
+    EXPECT_EQ(c.widths, anyWidth) << c.name;
   }
 }
