@@ -64,7 +64,7 @@ bool odDgRebuildOwnFields(OdDgByteArray& record, CDGDispHeader& disp, OdDgElemen
   {
     // Read only: without clearing the changed flags the store is left as
     // it is, so no copy of it is needed to write its area.
-    const_cast<OdDgLinkageMultimap&>(linkages).toRawArea(area, false);
+    linkages.toRawArea(area);
   }
   // An attribute offset that points into the head or the old fields names
   // no linkage area: those bytes are not linkages and are not carried.

@@ -304,7 +304,7 @@ void OdDgElement::writeRecord(OdDgByteArray& record) const
     store.toRawArea(area, false);
   }
   else
-    const_cast<OdDgLinkageMultimap&>(m_linkages).toRawArea(area, false);
+    m_linkages.toRawArea(area);
   record.assign(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(fixed));
   record.insert(record.end(), area.begin(), area.end());
   if (record.size() & 1)

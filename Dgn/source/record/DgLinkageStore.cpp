@@ -123,16 +123,29 @@ void OdDgLinkageMultimap::fromRawArea(const OdUInt8* data, std::size_t size)
   }
 }
 
+void OdDgLinkageMultimap::toRawArea(OdDgLinkageBytes& out) const
+{
+  out.clear();
+  if (!m_store)
+    return;
+  for (const auto& kv : *m_store)
+    out.insert(out.end(), kv.second.begin(), kv.second.end());
+}
+
 void OdDgLinkageMultimap::toRawArea(OdDgLinkageBytes& out, bool clearChanged)
 {
-  if (clearChanged)
-    touch();
+  if (!clearChanged)
+  {
+    static_cast<const OdDgLinkageMultimap&>(*this).toRawArea(out);
+    return;
+  }
+  touch();
   out.clear();
   if (!m_store)
     return;
   for (auto& kv : *m_store)
   {
-    if (clearChanged && kv.second.size() >= 2)
+    if (kv.second.size() >= 2)
       kv.second[1] = static_cast<OdUInt8>(kv.second[1] & ~(OdDgLinkageHeader::kChanged >> 8));
     out.insert(out.end(), kv.second.begin(), kv.second.end());
   }

@@ -85,6 +85,8 @@ public:
   // Every linkage in store order; with `clearChanged` the changed flag of
   // each header is cleared in the store as well as in the output.
   void toRawArea(OdDgLinkageBytes& out, bool clearChanged);
+  // Every linkage in store order, the store left as it is.
+  void toRawArea(OdDgLinkageBytes& out) const;
 
   typedef Store::iterator Node;
 
