@@ -20,6 +20,8 @@
 #include "tables/DgNewElementFromRecord.h"
 #include "tables/DgTables.h"
 #include "text/DgTextTableClasses.h"
+#include "displaystyles/DgDisplayStyleTable.h"
+#include "geometry/DgColorTableElement.h"
 
 namespace
 {
@@ -435,6 +437,44 @@ TEST_F(ElementNotification, AnElementReadFromAStoredRecordIsNotAnnounced)
   ASSERT_FALSE(db->addElement(element.get(), 0, db->getDefaultModelId()).isNull());
   element.release();
   EXPECT_TRUE(heard.appended.empty());
+}
+
+// A table the database makes when it is first asked for is an addition,
+// whether its class makes it or a record built for it: those made from a
+// record were read as stored and told nobody.
+TEST_F(ElementNotification, ATableTheDatabaseMakesOnDemandIsAnnounced)
+{
+  struct Case
+  {
+    const char* what;
+    std::function<OdDgElementPtr(int mode)> get;
+  };
+  const Case cases[] = {
+      {"dictionary table (from a record)",
+       [&](int mode) { return OdDgElementPtr(db->getDictionaryTable(mode).get()); }},
+      {"display style table (from a record)",
+       [&](int mode) { return OdDgElementPtr(db->getDisplayStyleTable(mode).get()); }},
+      {"colour table (by its class)",
+       [&](int mode) { return OdDgElementPtr(db->getColorTable(mode).get()); }},
+  };
+  AppendedReactor heard;
+  Listening listening{*db, heard};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    heard.appended.clear();
+    OdDgElementPtr table = c.get(kDgOpenForWrite);
+    ASSERT_FALSE(table.isNull());
+    EXPECT_EQ(heard.appended, std::vector<const OdDgElement*>{table.get()});
+    const OdDgElementId id = table->elementId();
+    table.release();
+    // Asked again, the table exists: nothing more is added.
+    OdDgElementPtr again = c.get(kDgOpenForWrite);
+    ASSERT_FALSE(again.isNull());
+    EXPECT_EQ(again->elementId(), id);
+    again.release();
+    EXPECT_EQ(heard.appended.size(), 1u);
+  }
 }
 
 TEST_F(ElementNotification, UndoingAndRedoingAnAdditionTellsTheErasedStateItLeaves)

@@ -5,6 +5,7 @@
 #include "database/DgTableCast.h"
 #include "database/DgSunLight.h"
 #include "tables/DgColorTable.h"
+#include "tables/DgNewElementFromRecord.h"
 #include "database/DgLockFlags.h"
 
 #include <algorithm>
@@ -2158,7 +2159,7 @@ OdDgElementPtr OdDgDatabase::createdTable(OdDgElementId& id, OdRxClass* cls, int
     return OdDgElementPtr();
   OdDgElementPtr table;
   if (fromRecord)
-    table = odDgCreateTable(9);
+    table = odDgCreateNewTable(9);
   else
     table = OdDgElement::cast(createOf(cls).get());
   if (table.isNull() || !table->isKindOf(cls))
@@ -2194,6 +2195,9 @@ OdDgElementPtr OdDgDatabase::createdExtendedTable(OdDgElementId& id, OdRxClass* 
   OdDgRecordKey key;
   key.read(r.data(), r.size(), 0);
   table->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+  // Reading takes the record as stored; this table is an addition, which
+  // the database announces only for a new element.
+  table->setRecordFlags(OdDgRecordFlags::kNewRecord, true);
   OdDgRawXAttributeSet set;
   set.add(odDgExtendedTypeXAttribute(extendedType));
   markMemberTable(table.get());

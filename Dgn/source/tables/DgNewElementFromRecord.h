@@ -10,3 +10,9 @@
 // is read as stored by odDgCreateElementFromRecord instead. The errors are
 // that one's.
 OdDgElementPtr odDgCreateNewElementFromRecord(const OdDgByteArray& record);
+
+// A new table element of that subtype (see odDgCreateTable), new as above:
+// for a table that joins a database as an addition. odDgCreateTable's
+// table is read as stored, for tables written to while others hold them
+// open for read.
+OdDgElementPtr odDgCreateNewTable(OdUInt32 subtype);

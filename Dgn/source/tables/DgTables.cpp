@@ -494,6 +494,11 @@ OdDgElementPtr odDgCreateTable(OdUInt32 subtype)
   return elementFromRecord(odDgNewTableRecordBytes(subtype, 0), 0, RecordSource::kStored);
 }
 
+OdDgElementPtr odDgCreateNewTable(OdUInt32 subtype)
+{
+  return elementFromRecord(odDgNewTableRecordBytes(subtype, 0), 0, RecordSource::kMadeHere);
+}
+
 namespace
 {
 OdDgElementPtr elementFromWholeRecord(const OdDgByteArray& record, RecordSource source)
