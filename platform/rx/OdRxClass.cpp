@@ -3,9 +3,11 @@
 
 #include "OdRxClass.h"
 
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "OdError.h"
 #include "OdRxDictionary.h"
@@ -55,6 +57,19 @@ struct OdRxClass::Impl
 {
   OdString name;
   OdRxClass* parent = nullptr; // counted until the class is deleted
+  // The parent chain from the root down, the class itself left out: a
+  // class is derived from the one at index d where d is that one's own
+  // chain length. Kind tests run on every element at every release, and a
+  // walk of the parents cost a pair of dependent loads per level. Kept in
+  // step with parent under the class mutex (setParent, odrxDeleteClass).
+  std::vector<const OdRxClass*> ancestors;
+
+  void setParent(OdRxClass* pParent)
+  {
+    parent = pParent;
+    ancestors = pParent->m_pImpl->ancestors;
+    ancestors.push_back(pParent);
+  }
   OdRxPseudoConstructorFn constructor = nullptr;
   OdRxModule* module = nullptr; // counted until the class is deleted
   OdString dxfName;
@@ -241,7 +256,7 @@ void OdRxClass::initDerivedClass(const OdString& name, OdRxClass* pParent, OdRxM
   {
     // Counted like any parent, released by the destructor.
     pParent->addRef();
-    m_pImpl->parent = pParent;
+    m_pImpl->setParent(pParent);
   }
   liveClasses().insert(this);
   pDict->putAt(name, this);
@@ -265,12 +280,11 @@ bool OdRxClass::isDerivedFrom(const OdRxClass* pClass) const
 {
   if (!pClass)
     return false;
-  for (const OdRxClass* p = this; p; p = p->m_pImpl->parent)
-  {
-    if (p == pClass)
-      return true;
-  }
-  return false;
+  if (pClass == this)
+    return true;
+  const std::vector<const OdRxClass*>& mine = m_pImpl->ancestors;
+  const std::size_t depth = pClass->m_pImpl->ancestors.size();
+  return depth < mine.size() && mine[depth] == pClass;
 }
 
 OdRxObjectPtr OdRxClass::create() const
@@ -389,7 +403,7 @@ OdRxClass* OdRxClass::make(const OdString& name, OdRxClass* pParent, OdRxPseudoC
   if (pParent)
   {
     pParent->addRef();
-    pImpl->parent = pParent;
+    pImpl->setParent(pParent);
     // A new class starts with the overrules registered on its ancestors.
     for (const auto& family : pParent->m_pImpl->overrules)
     {
@@ -450,6 +464,16 @@ void odrxDeleteClass(OdRxClass* pClass)
       pFromDict = pDict->remove(pClass->m_pImpl->name);
     pParent = pClass->m_pImpl->parent;
     pClass->m_pImpl->parent = nullptr;
+    // The class heads its line now, and so it does for its descendants.
+    const std::size_t depth = pClass->m_pImpl->ancestors.size();
+    pClass->m_pImpl->ancestors.clear();
+    if (depth != 0)
+      for (OdRxClass* pLive : liveClasses())
+      {
+        std::vector<const OdRxClass*>& line = pLive->m_pImpl->ancestors;
+        if (depth < line.size() && line[depth] == pClass)
+          line.erase(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(depth));
+      }
     pModule = pClass->m_pImpl->module;
     pClass->m_pImpl->module = nullptr;
   }

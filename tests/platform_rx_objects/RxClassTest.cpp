@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "../platform_rx_values/ErrorCodeOf.h"
 #include "OdError.h"
 #include "OdRxDictionary.h"
@@ -183,6 +185,46 @@ TEST_F(RxClasses, ChildKeepsItsParentAliveAfterTheParentIsUnregistered)
   EXPECT_EQ(RxTestArc::desc()->myParent(), pParent);
   EXPECT_EQ(RxTestArc::desc()->myParent()->name(), OdString("RxTestCircle"));
   RxTestArc::rxUninit();
+}
+
+// A class that goes takes its ancestors out of its descendants' line: their
+// derivation answers stay those of a walk up the parents that are left.
+TEST(RxClassesDeletion, DerivationFollowsTheParentsLeftAfterAClassGoes)
+{
+  using Uninit = void (*)();
+  const struct
+  {
+    const char* name;
+    Uninit uninit;
+  } cases[] = {
+      {"RxTestShape", &RxTestShape::rxUninit},
+      {"RxTestCircle", &RxTestCircle::rxUninit},
+      {"RxTestArc", &RxTestArc::rxUninit},
+  };
+  for (const auto& c : cases)
+  {
+    RxTestClassesScope scope;
+    const std::vector<OdRxClassPtr> classes = {OdRxObject::desc(), RxTestShape::desc(), RxTestCircle::desc(),
+                                               RxTestArc::desc(), RxTestOther::desc()};
+    c.uninit();
+    int derivations = 0;
+    for (std::size_t i = 0; i < classes.size(); ++i)
+      for (std::size_t j = 0; j < classes.size(); ++j)
+      {
+        const OdRxClassPtr& pClass = classes[i];
+        const OdRxClassPtr& pOther = classes[j];
+        bool walked = false;
+        for (const OdRxClass* p = pClass.get(); p && !walked; p = p->myParent())
+          walked = p == pOther.get();
+        derivations += walked ? 1 : 0;
+        EXPECT_EQ(pClass->isDerivedFrom(pOther.get()), walked)
+            << c.name << " gone: class " << i << " from class " << j;
+      }
+    // Each case cuts some line short: fewer pairs derive than in the whole
+    // tree (each class from itself and from each of its ancestors).
+    const int wholeTree = 1 + 2 + 3 + 4 + 2;
+    EXPECT_LT(derivations, wholeTree) << c.name;
+  }
 }
 
 // ---------------------------------------------------------------------------
