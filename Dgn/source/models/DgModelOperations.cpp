@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 #include "database/DgDatabase.h"
@@ -114,14 +115,17 @@ OdDgElementId odDgModelAddElementToLists(OdDgModel& model, OdDgElement* element)
     throw OdError(eAlreadyInDb);
   const OdDgElementId self = model.elementId();
   OdDgDatabase* db = model.database();
+  // Every element of a model passes here: each kind is asked for once.
+  const bool graphic = dynamic_cast<OdDgGraphicsElement*>(element) != nullptr;
+  OdDgVariablesList* variables = dynamic_cast<OdDgVariablesList*>(element);
   // The model's variables belong to one list: a second one is not taken.
-  if (OdDgVariablesList::cast(element).get())
+  if (variables)
     for (const OdDgElementId& id : model.controlElementIds())
       if (!openAs<OdDgVariablesList>(id, false).isNull())
         return OdDgElementId();
   // The unit factor the element had before it joins: a solid keeps its
   // size when the model's units differ.
-  const double factorBefore = odDgGetElementScaleFactor(element);
+  const double factorBefore = graphic ? odDgGetElementScaleFactor(element) : 1.0;
   if (OdDgDatabase* own = element->elementId().database())
   {
     if (own != db)
@@ -140,29 +144,38 @@ OdDgElementId odDgModelAddElementToLists(OdDgModel& model, OdDgElement* element)
     db->addElement(element, 0, self);
   }
   const OdDgElementId id = element->elementId();
-  if (dynamic_cast<OdDgGraphicsElement*>(element))
+  if (graphic)
     model.graphicElementIds().push_back(id);
   else
     model.controlElementIds().push_back(id);
   element->storeOwnerId(self);
   if (!self.isNull())
     element->setLevelFromModel(true, true, &self);
-  if (!self.isNull() && dynamic_cast<OdDgGraphicsElement*>(element))
+  if (!self.isNull() && graphic)
   {
     const double factorAfter = odDgGetElementScaleFactor(element);
     odDgSetModelIdAndBRepFactor(element, self, factorAfter != 0.0 ? factorBefore / factorAfter : 1.0);
   }
-  if (OdDgVariablesList* variables = dynamic_cast<OdDgVariablesList*>(element))
+  if (variables)
   {
     variables->ownChildren();
     variables->setUnitsInfo(model.getMasterUnit());
   }
-  // A detailing symbol that joins marked for update places its children
-  // now that they can be reached.
-  if (OdDgDetailingSymbolImpl* symbol = odDgDetailingSymbolOf(element))
-    symbol->rebuild(false, false);
-  if (OdDgRasterFrame* frame = dynamic_cast<OdDgRasterFrame*>(element))
-    bindRasterFrame(model, *frame);
+  // Detailing symbols and raster frames are graphics elements: the others
+  // need not be asked.
+  static_assert(std::is_base_of<OdDgGraphicsElement, OdDgDetailingSymbolCellHeader2d>::value &&
+                    std::is_base_of<OdDgGraphicsElement, OdDgDetailingSymbolCellHeader3d>::value &&
+                    std::is_base_of<OdDgGraphicsElement, OdDgRasterFrame>::value,
+                "only graphics elements are looked at for these kinds");
+  if (graphic)
+  {
+    // A detailing symbol that joins marked for update places its children
+    // now that they can be reached.
+    if (OdDgDetailingSymbolImpl* symbol = odDgDetailingSymbolOf(element))
+      symbol->rebuild(false, false);
+    if (OdDgRasterFrame* frame = dynamic_cast<OdDgRasterFrame*>(element))
+      bindRasterFrame(model, *frame);
+  }
   // An attachment that shows a model of its own file joins the database's
   // index of such attachments, which tells them when that model changes.
   if (db && element->isKindOf(OdDgReferenceAttachmentHeader::desc()))
