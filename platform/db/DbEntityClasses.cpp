@@ -577,6 +577,7 @@ const OdDbPolyline::VertexList& OdDbPolyline::vertices() const
   m_cachedThickness = 0.0;
   m_cachedConstantWidth = 0.0;
   m_cachedNormal = OdGeVector3d::kZAxis;
+  m_cachedClosed = false;
   // Set in code: the vertices are the typed ones, their groups not yet made.
   const bool typed = bodyDeferred();
   VertexList& out = m_vertexCache;
@@ -587,11 +588,12 @@ const OdDbPolyline::VertexList& OdDbPolyline::vertices() const
     return out;
   // The first group of each code counts, as for the groups' own reads.
   std::size_t elevationAt = OdDbDxfGroups::npos, thicknessAt = OdDbDxfGroups::npos,
-              widthAt = OdDbDxfGroups::npos, normalAt = OdDbDxfGroups::npos;
+              widthAt = OdDbDxfGroups::npos, normalAt = OdDbDxfGroups::npos, flagsAt = OdDbDxfGroups::npos;
   double v;
   // A vertex is complete once the next begins or the groups end.
   Vertex pending;
   bool hasPending = false;
+  bool sized = false;
   for (std::size_t pos = s.begin; pos < s.end;)
   {
     const OdDbDxfGroups::Group g = m_groups.at(pos);
@@ -607,6 +609,21 @@ const OdDbPolyline::VertexList& OdDbPolyline::vertices() const
       continue;
     case 43:
       widthAt = std::min(widthAt, at);
+      continue;
+    case 70:
+      flagsAt = std::min(flagsAt, at);
+      continue;
+    case 90:
+      // The stored count sizes the list once, so that it does not grow by
+      // doubling and then shrink; a count the groups left cannot hold is
+      // not believed.
+      if (!typed && !sized)
+      {
+        sized = true;
+        OdInt64 count;
+        if (OdDbDxfGroups::parseInt(g.value, count) && count > 0)
+          out.reserve(std::min<std::size_t>(std::size_t(count), (s.end - pos) / OdDbDxfGroups::kHeader));
+      }
       continue;
     case 210:
       normalAt = std::min(normalAt, at);
@@ -659,6 +676,9 @@ const OdDbPolyline::VertexList& OdDbPolyline::vertices() const
   readDouble(widthAt, m_cachedConstantWidth);
   if (normalAt != OdDbDxfGroups::npos)
     m_cachedNormal = normalFrom(m_groups.pointAt(normalAt, s.end, OdGePoint3d(0, 0, 1)));
+  OdInt64 flags;
+  if (flagsAt != OdDbDxfGroups::npos && OdDbDxfGroups::parseInt(m_groups.at(flagsAt).value, flags))
+    m_cachedClosed = (flags & 1) != 0;
   return out;
 }
 
@@ -932,7 +952,12 @@ void OdDbPolyline::removeVertexAt(unsigned int index)
   setVertices(std::move(v));
 }
 
-bool OdDbPolyline::isClosed() const { return (m_groups.getInt(70, 0, kLwpoly) & 1) != 0; }
+// Asked at every drawing and every extents of the polyline, like the plane
+// below: while the vertices are current, from the copy read with them.
+bool OdDbPolyline::isClosed() const
+{
+  return m_cacheVersion == bodyVersion() ? m_cachedClosed : (m_groups.getInt(70, 0, kLwpoly) & 1) != 0;
+}
 void OdDbPolyline::setClosed(bool closed)
 {
   const OdInt64 f = m_groups.getInt(70, 0, kLwpoly);
@@ -989,7 +1014,8 @@ OdResult OdDbPolyline::getGeomExtents(OdGeExtents3d& extents) const
   const OdGeVector3d n = normal();
   const double z = elevation();
   OdGeExtents3d e;
-  const std::size_t segments = isClosed() ? v.size() : v.size() - 1;
+  // Straight segments reach no further than their ends.
+  const std::size_t segments = !v.mayHaveBulges() ? 0 : isClosed() ? v.size() : v.size() - 1;
   for (std::size_t i = 0; i < v.size(); ++i)
     e.addPoint(ocsToWorld(OdGePoint3d(v.point(i).x, v.point(i).y, z), n));
   for (std::size_t i = 0; i < segments; ++i)

@@ -203,6 +203,8 @@ private:
     bool empty() const { return m_points.empty(); }
     const OdGePoint2d& point(std::size_t i) const { return m_points[i]; }
     double bulge(std::size_t i) const { return m_bulges.empty() ? 0.0 : m_bulges[i]; }
+    // False when no vertex ever had a bulge: every segment is straight.
+    bool mayHaveBulges() const { return !m_bulges.empty(); }
     double startWidth(std::size_t i) const { return m_widths.empty() ? -1.0 : m_widths[i].start; }
     double endWidth(std::size_t i) const { return m_widths.empty() ? -1.0 : m_widths[i].end; }
     Vertex at(std::size_t i) const;
@@ -215,6 +217,9 @@ private:
     void append(const OdGePoint2dArray& points, const OdGeDoubleArray& bulges);
     void erase(std::size_t i);
     void clear();
+    // Room for the points of that many vertices, for a walk that knows its
+    // count ahead.
+    void reserve(std::size_t count) { m_points.reserve(count); }
     // No room left over once a walk of unknown length is done.
     void shrink();
 
@@ -242,6 +247,7 @@ private:
   // widths quadratic.
   mutable double m_cachedConstantWidth = 0.0;
   mutable double m_cachedThickness = 0.0;
+  mutable bool m_cachedClosed = false;
   mutable OdUInt32 m_cacheVersion = ~OdUInt32(0);
   // Where a vertex appended at the end goes and where the count group
   // sits, valid for one body version: building a polyline vertex by vertex

@@ -478,10 +478,11 @@ TEST(DbEntities, APolylinesPlaneAndWidthFollowEveryChangeOfItsBody)
   OdDbDatabasePtr pDb = OdDbDatabase::createObject();
   OdDbObjectId id;
   auto expectState = [&](const char* step, double elevation, double width, const OdGeVector3d& normal,
-                         double thickness) {
+                         double thickness, bool closed) {
     SCOPED_TRACE(step);
     OdDbPolylinePtr pl = id.safeOpenObject();
     ASSERT_EQ(pl->numVerts(), 2u);
+    EXPECT_EQ(pl->isClosed(), closed);
     EXPECT_EQ(pl->elevation(), elevation);
     EXPECT_EQ(pl->thickness(), thickness);
     EXPECT_EQ(pl->getConstantWidth(), width);
@@ -503,7 +504,7 @@ TEST(DbEntities, APolylinesPlaneAndWidthFollowEveryChangeOfItsBody)
     pl->addVertices(points);
     id = pModel->appendOdDbEntity(pl);
   }
-  expectState("as made", 0.0, 0.0, OdGeVector3d::kZAxis, 0.0);
+  expectState("as made", 0.0, 0.0, OdGeVector3d::kZAxis, 0.0, false);
 
   const OdGeVector3d tilted = OdGeVector3d(0.0, 0.6, 0.8);
   {
@@ -513,8 +514,9 @@ TEST(DbEntities, APolylinesPlaneAndWidthFollowEveryChangeOfItsBody)
     pl->setConstantWidth(0.5);
     pl->setNormal(tilted);
     pl->setThickness(1.5);
+    pl->setClosed(true);
   }
-  expectState("set after a read", 3.0, 0.5, tilted, 1.5);
+  expectState("set after a read", 3.0, 0.5, tilted, 1.5, true);
 
   pDb->startTransaction();
   {
@@ -523,12 +525,14 @@ TEST(DbEntities, APolylinesPlaneAndWidthFollowEveryChangeOfItsBody)
     pl->setConstantWidth(0.0);
     pl->setNormal(OdGeVector3d::kZAxis);
     pl->setThickness(-2.0);
+    pl->setClosed(false);
+    EXPECT_FALSE(pl->isClosed());
     EXPECT_EQ(pl->elevation(), 9.0);
     EXPECT_EQ(pl->thickness(), -2.0);
     EXPECT_EQ(pl->getConstantWidth(), 0.0);
   }
   pDb->abortTransaction();
-  expectState("undone", 3.0, 0.5, tilted, 1.5);
+  expectState("undone", 3.0, 0.5, tilted, 1.5, true);
 
   {
     OdDbPolylinePtr other = OdDbPolyline::createObject();
@@ -543,7 +547,7 @@ TEST(DbEntities, APolylinesPlaneAndWidthFollowEveryChangeOfItsBody)
     OdDbDxfFiler filer(other->dxfGroups());
     ASSERT_EQ(pl->readDxfFields(&filer), eOk);
   }
-  expectState("body read in whole", -1.0, 0.25, OdGeVector3d::kZAxis, 0.0);
+  expectState("body read in whole", -1.0, 0.25, OdGeVector3d::kZAxis, 0.0, false);
 }
 
 // The plane, the thickness and the constant width are taken in the walk
@@ -594,6 +598,105 @@ TEST(DbEntities, APolylinesPlaneAndWidthReadWithItsVerticesAreWhatItsGroupsSay)
     OdGePoint2d second;
     pl->getPointAt(1, second);
     EXPECT_EQ(second, OdGePoint2d(5, 6));
+  }
+}
+
+// The closed flag is taken in the walk that reads the vertices, and the
+// stored count only makes room for them: the flag must be what the groups
+// answer (the first flags group), read before or after the vertices, and
+// the vertices those the groups hold, whatever the count says.
+TEST(DbEntities, APolylinesClosedFlagAndVerticesReadFromItsGroupsAreWhatTheGroupsSay)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::pair<int, const char*>> groups;
+    bool closed;
+    unsigned vertices;
+  };
+  const Case cases[] = {
+      {"closed", {{90, "2"}, {70, "1"}, {10, "1"}, {20, "2"}, {10, "5"}, {20, "6"}}, true, 2},
+      {"closed, with its line type drawn through", {{90, "2"}, {70, "129"}, {10, "1"}, {20, "2"}, {10, "5"}, {20, "6"}},
+       true, 2},
+      {"open, line type drawn through", {{90, "2"}, {70, "128"}, {10, "1"}, {20, "2"}, {10, "5"}, {20, "6"}}, false, 2},
+      {"flags after the vertices", {{90, "2"}, {10, "1"}, {20, "2"}, {10, "5"}, {20, "6"}, {70, "1"}}, true, 2},
+      {"first flags count", {{70, "0"}, {90, "2"}, {10, "1"}, {20, "2"}, {70, "1"}, {10, "5"}, {20, "6"}}, false, 2},
+      {"first flags count, closed", {{70, "3"}, {10, "1"}, {20, "2"}, {70, "0"}, {10, "5"}, {20, "6"}}, true, 2},
+      {"unreadable flags", {{90, "2"}, {70, "x"}, {10, "1"}, {20, "2"}, {10, "5"}, {20, "6"}}, false, 2},
+      {"no flags", {{90, "2"}, {10, "1"}, {20, "2"}, {10, "5"}, {20, "6"}}, false, 2},
+      {"a count beyond the groups", {{90, "4000000000"}, {70, "1"}, {10, "1"}, {20, "2"}, {10, "5"}, {20, "6"}},
+       true, 2},
+      {"a count below the vertices", {{90, "1"}, {10, "1"}, {20, "2"}, {10, "3"}, {20, "4"}, {10, "5"}, {20, "6"}},
+       false, 3},
+      {"a negative count", {{90, "-7"}, {10, "1"}, {20, "2"}, {10, "5"}, {20, "6"}}, false, 2},
+      {"a count after the vertices", {{10, "1"}, {20, "2"}, {10, "5"}, {20, "6"}, {90, "2"}, {70, "1"}}, true, 2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDbDxfGroups body;
+    body.append(100, "AcDbPolyline");
+    for (const auto& [code, value] : c.groups)
+      body.append(code, std::string_view(value));
+    for (const bool verticesFirst : {false, true})
+    {
+      SCOPED_TRACE(verticesFirst ? "vertices read first" : "flag read first");
+      OdDbPolylinePtr pl = OdDbPolyline::createObject();
+      OdDbDxfFiler filer(body);
+      ASSERT_EQ(pl->readDxfFields(&filer), eOk);
+      if (verticesFirst)
+        ASSERT_EQ(pl->numVerts(), c.vertices);
+      EXPECT_EQ(pl->isClosed(), c.closed);
+      EXPECT_EQ(pl->isClosed(), (pl->dxfGroups().getInt(70, 0, "AcDbPolyline") & 1) != 0);
+      ASSERT_EQ(pl->numVerts(), c.vertices);
+      EXPECT_EQ(pl->isClosed(), c.closed);
+      OdGePoint2d last;
+      pl->getPointAt(c.vertices - 1, last);
+      EXPECT_EQ(last, OdGePoint2d(5, 6));
+    }
+  }
+}
+
+// A polyline's box reaches the top of each arc and no further than the
+// vertices of straight segments, the closing segment counting only for a
+// closed one; an arc made straight again leaves a box like that of a
+// polyline that never had one.
+TEST(DbEntities, APolylinesBoxReachesItsArcsAndOnlyThose)
+{
+  struct Case
+  {
+    const char* name;
+    bool closed;
+    std::vector<std::pair<unsigned, double>> bulges; // set in turn
+    OdGePoint3d low, high;
+  };
+  // Vertices (0,0), (4,0), (4,4): a bulge of 1 is a half circle.
+  const Case cases[] = {
+      {"straight", false, {}, {0, 0, 0}, {4, 4, 0}},
+      {"straight, closed", true, {}, {0, 0, 0}, {4, 4, 0}},
+      {"a half circle below the first segment", false, {{0, 1.0}}, {0, -2, 0}, {4, 4, 0}},
+      {"a half circle right of the second", false, {{1, 1.0}}, {0, 0, 0}, {6, 4, 0}},
+      {"an arc made straight again", false, {{0, 1.0}, {0, 0.0}}, {0, 0, 0}, {4, 4, 0}},
+      {"an arc on the closing segment of an open one", false, {{2, 1.0}}, {0, 0, 0}, {4, 4, 0}},
+      {"an arc on the closing segment of a closed one", true, {{2, 1.0}}, {2.0 - std::sqrt(8.0), 0, 0},
+       {4, 2.0 + std::sqrt(8.0), 0}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDbPolylinePtr pl = OdDbPolyline::createObject();
+    OdGePoint2dArray points;
+    points.push_back(OdGePoint2d(0.0, 0.0));
+    points.push_back(OdGePoint2d(4.0, 0.0));
+    points.push_back(OdGePoint2d(4.0, 4.0));
+    pl->addVertices(points);
+    pl->setClosed(c.closed);
+    for (const auto& [index, bulge] : c.bulges)
+      pl->setBulgeAt(index, bulge);
+    OdGeExtents3d box;
+    ASSERT_EQ(pl->getGeomExtents(box), eOk);
+    EXPECT_TRUE(box.minPoint().isEqualTo(c.low, OdGeTol(1e-9))) << box.minPoint().x << " " << box.minPoint().y;
+    EXPECT_TRUE(box.maxPoint().isEqualTo(c.high, OdGeTol(1e-9))) << box.maxPoint().x << " " << box.maxPoint().y;
   }
 }
 
