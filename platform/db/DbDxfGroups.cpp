@@ -578,18 +578,28 @@ OdDbDxfGroups::Section OdDbDxfGroups::section(const char* marker) const
 OdDbDxfGroups::Section OdDbDxfGroups::findSection(const char* marker) const
 {
   Section s;
-  const std::size_t xdata = xdataOffset();
   if (!marker)
   {
     s.begin = 0;
-    s.end = xdata;
+    s.end = xdataOffset();
     return s;
   }
   bool anyMarker = false;
   const std::string_view wanted(marker);
-  for (Iterator it = begin(); it.offset() < xdata; ++it)
+  // One walk finds the marker, the end of its section and, on the way, the
+  // start of extended data: a class's last section (a long polyline's
+  // vertices) is not walked twice.
+  const std::size_t size = byteSize();
+  Iterator it = begin();
+  for (; it.offset() < size && (m_xdata == npos || it.offset() < m_xdata); ++it)
   {
-    if (it.code() != kMarkerCode)
+    const int code = it.code();
+    if (code == 1001)
+    {
+      m_xdata = it.offset();
+      break;
+    }
+    if (code != kMarkerCode)
       continue;
     if (s.begin != npos)
     {
@@ -603,6 +613,9 @@ OdDbDxfGroups::Section OdDbDxfGroups::findSection(const char* marker) const
       s.begin = (++after).offset();
     }
   }
+  if (it.offset() >= size)
+    m_xdata = size;
+  const std::size_t xdata = xdataOffset();
   if (s.begin != npos)
   {
     s.end = xdata;

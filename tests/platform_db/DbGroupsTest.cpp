@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,81 @@ TEST(DbDxfGroups, ReadsBySectionAndNeverFromExtendedData)
   EXPECT_FALSE(noMarkers.has(40));
   EXPECT_TRUE(noMarkers.has(10, "AcDbLine")); // no markers at all: the whole body
   EXPECT_EQ(std::string(g.getText(1000)), "");
+}
+
+// A section and the start of extended data are found in one walk: whether
+// the extended data was looked for before or not, each section must run
+// from its marker to the next marker or to the extended data, a marker
+// inside extended data is none, and the start of extended data is its
+// first 1001 group (the end when there is none).
+TEST(DbDxfGroups, SectionsAndExtendedDataFoundTogetherAreWhereTheirGroupsAre)
+{
+  using Body = std::vector<std::pair<int, const char*>>;
+  const Body bodies[] = {
+      {{100, "AcDbA"}, {10, "1"}, {40, "3"}, {100, "AcDbB"}, {50, "90"}, {1001, "APP"}, {1000, "x"}},
+      {{100, "AcDbA"}, {10, "1"}, {100, "AcDbB"}, {50, "90"}, {40, "2"}},
+      {{100, "AcDbA"}, {10, "1"}, {1001, "APP"}, {100, "AcDbB"}, {1000, "x"}},
+      {{10, "1"}, {20, "2"}, {1001, "APP"}, {1000, "x"}},
+      {{1001, "APP"}, {100, "AcDbA"}},
+      {{10, "1"}},
+      {},
+  };
+  const char* const markers[] = {"AcDbA", "AcDbB", "AcDbC"};
+  for (std::size_t b = 0; b < std::size(bodies); ++b)
+  {
+    auto make = [&] {
+      OdDbDxfGroups g;
+      for (const auto& [code, value] : bodies[b])
+        g.append(code, std::string_view(value));
+      return g;
+    };
+    // Where everything is, from the groups' offsets one by one.
+    const OdDbDxfGroups reference = make();
+    std::vector<std::pair<int, std::size_t>> at;
+    for (auto it = reference.begin(); it != reference.end(); ++it)
+      at.emplace_back((*it).code, it.offset());
+    std::size_t xdata = reference.byteSize();
+    for (const auto& [code, offset] : at)
+      if (code == 1001)
+      {
+        xdata = offset;
+        break;
+      }
+    for (const char* marker : markers)
+    {
+      SCOPED_TRACE(std::to_string(b) + " " + marker);
+      OdDbDxfGroups::Section expected;
+      bool anyMarker = false;
+      for (std::size_t i = 0; i < at.size() && at[i].second < xdata; ++i)
+      {
+        if (at[i].first != 100)
+          continue;
+        anyMarker = true;
+        if (expected.found())
+        {
+          expected.end = at[i].second;
+          break;
+        }
+        if (reference.at(at[i].second).value == marker)
+          expected.begin = i + 1 < at.size() ? at[i + 1].second : reference.byteSize();
+      }
+      if (expected.found() && expected.end == OdDbDxfGroups::npos)
+        expected.end = xdata;
+      if (!expected.found() && !anyMarker && xdata > 0)
+        expected = OdDbDxfGroups::Section{0, xdata};
+      for (const bool extendedDataFirst : {false, true})
+      {
+        SCOPED_TRACE(extendedDataFirst ? "extended data looked for first" : "section looked for first");
+        const OdDbDxfGroups g = make();
+        if (extendedDataFirst)
+          EXPECT_EQ(g.xdataOffset(), xdata);
+        const OdDbDxfGroups::Section s = g.section(marker);
+        EXPECT_EQ(s.begin, expected.begin);
+        EXPECT_EQ(s.end, expected.end);
+        EXPECT_EQ(g.xdataOffset(), xdata);
+      }
+    }
+  }
 }
 
 TEST(DbDxfGroups, SettersReplaceInPlaceOrAddToTheirSection)
