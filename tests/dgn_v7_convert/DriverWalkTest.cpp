@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <atomic>
 
+#include <algorithm>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "OdRxThreadPoolService.h"
 #include "cells/DgCellHeaderElements.h"
 #include "ole/DgOle2Frame.h"
+#include "database/DgDatabaseReactor.h"
 #include "database/DgV7Module.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionRecord.h"
@@ -188,11 +191,13 @@ protected:
     OdUInt32 referenceOrders = 0, referenceAttachments = 0, tags = 0, moduleTags = 0, solids = 0;
     std::vector<std::string> warnings;
   };
-  Result convert(CIsffRecordsList& root, int threads, bool recordsGo = false)
+  Result convert(CIsffRecordsList& root, int threads, bool recordsGo = false, OdDgDatabaseReactor* reactor = nullptr)
   {
     Result r;
     services->texts.clear();
     r.db = newDatabase();
+    if (reactor)
+      r.db->addReactor(reactor);
     r.model = OdDgModel::cast(r.db->openForWrite(r.db->getActiveModelId()));
     r.model->setFlagBit0(false);
     OdDgDgnV7ToV8Converter converter(&root);
@@ -216,6 +221,8 @@ protected:
     r.solids = static_cast<OdUInt32>(converter.solidsAndSurfaces().size());
     r.warnings = services->texts;
     module->tagElementList().clear();
+    if (reactor)
+      r.db->removeReactor(reactor);
     return r;
   }
 
@@ -397,6 +404,158 @@ TEST_F(V7Walk, BothRoadsGiveTheSameDatabaseOnAnyNumberOfWorkers)
     EXPECT_EQ(r.associations, sequential.associations) << threads;
     EXPECT_EQ(r.warnings, sequential.warnings) << threads;
     EXPECT_EQ(r.moduleTags, sequential.moduleTags) << threads;
+  }
+}
+
+// What the database tells its reactors while a walk converts, as text:
+// every event names its element's handle, and a change tells what the
+// element then carries (its class, level, colour and record).
+class NotificationLog : public OdDgDatabaseReactor
+{
+public:
+  struct Event
+  {
+    std::string kind;
+    OdUInt64 handle;
+    std::string carried;
+    bool operator==(const Event& o) const { return kind == o.kind && handle == o.handle && carried == o.carried; }
+  };
+  std::vector<Event> events;
+
+  void elementAppended(const OdDgDatabase*, const OdDgElement* e) override { add("appended", e, false); }
+  void elementOpenedForModify(const OdDgDatabase*, const OdDgElement* e) override { add("opened", e, false); }
+  void elementModified(const OdDgDatabase*, const OdDgElement* e) override { add("modified", e, true); }
+  void elementErased(const OdDgDatabase*, const OdDgElement* e, bool erased) override
+  {
+    add(erased ? "erased" : "unerased", e, false);
+  }
+  void addRef() override {}
+  void release() override {}
+
+  static std::string carriedBy(const OdDgElement* e)
+  {
+    std::ostringstream out;
+    out << OdAnsiString(e->isA()->name()).c_str();
+    if (const OdDgGraphicsElement* g = dynamic_cast<const OdDgGraphicsElement*>(e))
+      out << " level " << g->getLevelEntryId() << " colour " << g->getColorIndex() << " class "
+          << g->getElementClass();
+    // The record but for its handle copy and the time of its last change.
+    const OdDgByteArray& bytes = e->recordBytes();
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      if (i < OdDgRecord::kElementIdAt || i >= OdDgRecord::kLastModifiedAt + 8)
+        out << ' ' << int(bytes[i]);
+    return out.str();
+  }
+  // The handles in the order of their first event of `kind`.
+  std::vector<OdUInt64> firstOf(const std::string& kind) const
+  {
+    std::vector<OdUInt64> order;
+    for (const Event& e : events)
+      if (e.kind == kind && std::find(order.begin(), order.end(), e.handle) == order.end())
+        order.push_back(e.handle);
+    return order;
+  }
+  std::size_t indexOfFirst(const std::string& kind, OdUInt64 handle) const
+  {
+    for (std::size_t i = 0; i < events.size(); ++i)
+      if (events[i].kind == kind && events[i].handle == handle)
+        return i;
+    return events.size();
+  }
+
+private:
+  void add(const char* kind, const OdDgElement* e, bool carried)
+  {
+    events.push_back({kind, e->elementId().getHandle(), carried ? carriedBy(e) : std::string()});
+  }
+};
+
+// Both roads tell the database's reactors of the same elements carrying the
+// same content; each road in an order of its own that the file fixes, not
+// the workers: appends in file order; a change carries the element as
+// converted (level, display header, linkages), never a half-made one.
+TEST_F(V7Walk, TheDatabaseTellsOfEachElementAsConvertedInAnOrderTheFileFixes)
+{
+  CIsffRecordsList root;
+  Rec* first = new Rec(3, 3, 1);
+  root.appendRecord(first);
+  Rec* chain = new Rec(12, 4, 2, 5);
+  root.appendRecord(chain);
+  chain->add(new Rec(3, 4, 3));
+  chain->add(new Rec(3, 6, 4));
+  Rec* cell = new Rec(2, 7, 5);
+  root.appendRecord(cell);
+  cell->add(new Rec(17, 8, 6));
+  root.appendRecord(new Rec(3, 0, 7, 0, 4));
+  for (Rec* r : {first, chain, cell})
+    r->setSymbology(static_cast<OdUInt16>(0x0900 | r->getLevel()));
+
+  NotificationLog sequential;
+  const Result s = convert(root, -1, false, &sequential);
+  // File order: line, chain, its two lines, cell, its text, line.
+  const std::vector<OdUInt64> appended = sequential.firstOf("appended");
+  ASSERT_EQ(appended.size(), 7u);
+  const auto handleOf = [&](std::size_t n) { return appended[n]; };
+  std::vector<OdUInt64> expectedAppends;
+  {
+    const std::vector<OdDgElementId>& top = s.model->graphicElementIds();
+    ASSERT_EQ(top.size(), 4u);
+    expectedAppends.push_back(top[0].getHandle());
+    expectedAppends.push_back(top[1].getHandle());
+    for (const OdDgElementId& id : top[1].openObject()->childIds())
+      expectedAppends.push_back(id.getHandle());
+    expectedAppends.push_back(top[2].getHandle());
+    for (const OdDgElementId& id : top[2].openObject()->childIds())
+      expectedAppends.push_back(id.getHandle());
+    expectedAppends.push_back(top[3].getHandle());
+  }
+  EXPECT_EQ(appended, expectedAppends);
+  // The sequential road closes each element once its components are in:
+  // components before their owner, each top-level element before the
+  // next one is appended.
+  EXPECT_EQ(sequential.firstOf("modified"),
+            (std::vector<OdUInt64>{handleOf(0), handleOf(2), handleOf(3), handleOf(1), handleOf(5), handleOf(4),
+                                   handleOf(6)}));
+  EXPECT_LT(sequential.indexOfFirst("modified", handleOf(1)), sequential.indexOfFirst("appended", handleOf(4)));
+
+  const auto finalState = [](const Result& r) {
+    std::map<OdUInt64, std::string> state;
+    std::vector<OdDgElementId> ids = r.model->graphicElementIds();
+    for (std::size_t i = 0; i < ids.size(); ++i)
+    {
+      OdDgElementPtr e = ids[i].openObject();
+      state[ids[i].getHandle()] = NotificationLog::carriedBy(e.get());
+      for (const OdDgElementId& child : e->childIds())
+        ids.push_back(child);
+    }
+    return state;
+  };
+  const auto carriesFinalState = [&](const NotificationLog& log, const Result& r, int threads) {
+    const std::map<OdUInt64, std::string> state = finalState(r);
+    EXPECT_EQ(state.size(), 7u) << threads;
+    for (const NotificationLog::Event& e : log.events)
+      if (e.kind == "modified")
+        EXPECT_EQ(e.carried, state.at(e.handle)) << threads << " h" << e.handle;
+  };
+  carriesFinalState(sequential, s, -1);
+
+  std::vector<NotificationLog::Event> onWorkers;
+  for (int threads : {0, 1, 2, 8})
+  {
+    NotificationLog workers;
+    const Result w = convert(root, threads, false, &workers);
+    EXPECT_EQ(workers.firstOf("appended"), appended) << threads;
+    EXPECT_EQ(workers.firstOf("modified"), appended) << threads;
+    // The worker road closes the run's elements once all are attached, in
+    // file order.
+    EXPECT_LT(workers.indexOfFirst("appended", handleOf(6)), workers.indexOfFirst("modified", handleOf(0)))
+      << threads;
+    carriesFinalState(workers, w, threads);
+    EXPECT_EQ(finalState(w), finalState(s)) << threads;
+    if (onWorkers.empty())
+      onWorkers = workers.events;
+    else
+      EXPECT_TRUE(workers.events == onWorkers) << threads;
   }
 }
 
