@@ -12,6 +12,7 @@
 #include "database/DgHostAppServices.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "solids/DgSurfaceSolid.h"
+#include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
 #include "OdRxDynamicLinker.h"
@@ -149,6 +150,24 @@ TEST(V7Module, TagsMarkTheClassesThatTakeComponents)
   EXPECT_EQ(codeOf([&] { solidTag->addComponent(cell.get(), OdDgElementPtr(OdDgLine3d::createObject().get())); }),
             eNotThatKindOfClass);
   EXPECT_EQ(codeOf([&] { cellTag->addComponent(cell.get(), OdDgElementPtr()); }), eNullObjectPointer);
+
+  // A chain takes graphic components only: a control element is refused
+  // and stays out of its list.
+  OdSmartPtr<OdDgComplexString> chain = OdDgComplexString::createObject();
+  modelTag->addComponent(model.get(), OdDgElementPtr(chain.get()));
+  const Complexity_extension* chainTag = odIsffComplexityOf(chain.get());
+  ASSERT_NE(chainTag, nullptr);
+  chainTag->addComponent(chain.get(), OdDgElementPtr(OdDgLine3d::createObject().get()));
+  EXPECT_EQ(codeOf([&] { chainTag->addComponent(chain.get(), OdDgElementPtr(OdDgReferenceOrder::createObject().get())); }),
+            eNotThatKindOfClass);
+  EXPECT_EQ(chain->childIds().size(), 1u);
+
+  // Another object kept under the tags' key is no tag.
+  OdSmartPtr<OdDgLine3d> stranger = OdDgLine3d::createObject();
+  OdDgLine3d::desc()->addX(Complexity_extension::desc(), stranger.get());
+  const Complexity_extension* strangerTag = odIsffComplexityOf(OdDgLine3d::createObject().get());
+  OdDgLine3d::desc()->delX(Complexity_extension::desc());
+  EXPECT_EQ(strangerTag, nullptr);
 }
 
 TEST_F(V7ModuleReads, ReadStateIsKeptPerRead)

@@ -33,12 +33,14 @@ OdDgElement* childOf(const OdDgElementPtr& child)
   return child.get();
 }
 
+// Every component of a chain passes here: its class answers, without a
+// search of the C++ type tree.
 OdDgGraphicsElement* graphicChildOf(const OdDgElementPtr& child)
 {
-  OdDgGraphicsElement* graphic = dynamic_cast<OdDgGraphicsElement*>(childOf(child));
-  if (!graphic)
+  OdDgElement* element = childOf(child);
+  if (!element->isKindOf(OdDgGraphicsElement::desc()))
     throw OdError_NotThatKindOfClass(child->isA(), OdDgGraphicsElement::desc());
-  return graphic;
+  return static_cast<OdDgGraphicsElement*>(element);
 }
 } // namespace
 
@@ -110,6 +112,10 @@ const Complexity_extension* odIsffComplexityOf(const OdDgElement* owner)
     return nullptr;
   // The tags live in the module and count no references; the pointer
   // stays valid while the module is loaded.
+  // Asked twice for every element read: the class of what is found
+  // answers, without a search of the C++ type tree.
   const OdRxObjectPtr found(owner->queryX(Complexity_extension::desc()), kOdRxAttach);
-  return dynamic_cast<const Complexity_extension*>(found.get());
+  if (found.isNull() || !found->isKindOf(Complexity_extension::desc()))
+    return nullptr;
+  return static_cast<const Complexity_extension*>(found.get());
 }

@@ -23,6 +23,9 @@ struct OdDgV7ConversionCall
   OdUInt8 fileNumber = 0;
   std::vector<OdString> cellNames;
   bool recordNames = false;
+  // The record's association id (odDgV7AssociationId), read once by the
+  // walk: finding it searches the record's linkages.
+  OdUInt32 associationId = 0;
 };
 
 // The element the row of `type` makes (null: no row, or nothing to make).
@@ -41,7 +44,7 @@ OdUInt32 odDgV7AssociationId(CRecHeader* record);
 // only through an association id, its own or an owner's (the key points of
 // associations): a record under no such id lets them go once its element
 // is made, so that a large file does not hold every vertex twice.
-bool odDgV7KeepsGeometry(CRecHeader* record, bool ownerKeeps);
+bool odDgV7KeepsGeometry(OdUInt32 associationId, bool ownerKeeps);
 void odDgV7ReleaseRecordGeometry(CRecHeader* record);
 // Whether nothing after its element is made reads the record at all, so
 // that it may go whole (odDgV7KeepsGeometry false for it): not a kind the
@@ -71,7 +74,7 @@ int odDgV7EffectiveType(CRecHeader* record, bool& referenceOrder);
 OdString odDgV7DroppedText(OdUInt32 position, int type, const OdString& cause);
 // What follows the making of an element on both roads, in this order:
 // attached to `owner` (unless its kind placed it), recorded (tags, solids,
-// reference orders and attachments, association id), its level, display
+// reference orders and attachments, the call's association id), its level, display
 // header and linkages, a multiline's cell names, an OLE cell's frame. The
 // element whose components are to be walked, or null. A failure takes an
 // attached element out again and passes on.

@@ -125,10 +125,7 @@ OdUInt32 odDgV7AssociationId(CRecHeader* record)
   return id;
 }
 
-bool odDgV7KeepsGeometry(CRecHeader* record, bool ownerKeeps)
-{
-  return ownerKeeps || odDgV7AssociationId(record) != 0;
-}
+bool odDgV7KeepsGeometry(OdUInt32 associationId, bool ownerKeeps) { return ownerKeeps || associationId != 0; }
 
 void odDgV7ReleaseRecordGeometry(CRecHeader* record)
 {
@@ -370,6 +367,7 @@ OdDgElementPtr OdDgDgnV7ToV8Converter::convertRecord(OdDgn7IOModuleImpl* module,
   call.converter = converter;
   call.owner = owner;
   call.is3d = !model.isNull() && model->getFlagBit0();
+  call.associationId = odDgV7AssociationId(record);
   OdDgElementPtr element = converter->conversionFunction()(type, call);
   return odDgV7FinishElement(module, converter, record, type, referenceOrder, element, owner, call);
 }
@@ -395,17 +393,19 @@ OdDgElementPtr odDgV7FinishElement(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Conv
   }
   try
   {
-    if (isDatabaseResident(element.get()) && OdDgTagElement::cast(element).get())
+    // Asked of every element: its class answers, without the search of
+    // its protocol extensions a failed cast makes.
+    if (isDatabaseResident(element.get()) && element->isKindOf(OdDgTagElement::desc()))
       module->tagElementList().push_back(element->elementId().getHandle());
     if (type == kTypeTag)
       converter->addTag(element->elementId(), record);
-    else if (OdDgSolid::cast(element).get() || OdDgSurface::cast(element).get())
+    else if (element->isKindOf(OdDgSolid::desc()) || element->isKindOf(OdDgSurface::desc()))
       converter->addSolidOrSurface(element->elementId());
 
     if (type == kTypeReferenceAttachment && call.fileNumber != 0)
       converter->addReferenceAttachment(call.fileNumber, element->elementId(), owner ? owner->elementId()
                                                                                       : OdDgElementId());
-    odDgV7RecordAssociation(converter, odDgV7AssociationId(record), element.get());
+    odDgV7RecordAssociation(converter, call.associationId, element.get());
 
     // A cell library header gives its model: its components go there.
     if (type == kTypeCellLibraryHeader)

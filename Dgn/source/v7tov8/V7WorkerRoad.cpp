@@ -40,8 +40,10 @@ OdString describe(const OdError& error)
 } // namespace
 
 void OdDgDgnV7ToV8Resolver::init(CRecHeader* record, const OdDgV7ToV8ConversionElementOrResolver& ownerItem,
-                                 int type, bool referenceOrder, bool is3d, OdUInt32 position)
+                                 int type, bool referenceOrder, bool is3d, OdUInt32 position,
+                                 OdUInt32 associationId)
 {
+  m_call.associationId = associationId;
   m_position = position;
   m_record = record;
   m_owner = ownerItem;
@@ -305,7 +307,8 @@ namespace
 OdDgV7ToV8ConversionElementOrResolver prepareRecord(OdDgn7IOModuleImpl* module,
                                                     OdDgDgnV7ToV8MtConversionContext& context, CRecHeader* record,
                                                     const OdDgV7ToV8ConversionElementOrResolver& ownerItem,
-                                                    CIsffRecordsList* list, OdUInt32 position, bool keepsGeometry)
+                                                    CIsffRecordsList* list, OdUInt32 position, bool keepsGeometry,
+                                                    OdUInt32 associationId)
 {
   (void)module;
   OdDgV7ToV8ConversionElementOrResolver item;
@@ -314,7 +317,7 @@ OdDgV7ToV8ConversionElementOrResolver prepareRecord(OdDgn7IOModuleImpl* module,
   if (type == 0)
     return item;
   OdDgDgnV7ToV8Resolver resolver;
-  resolver.init(record, ownerItem, type, referenceOrder, context.is3d(), position);
+  resolver.init(record, ownerItem, type, referenceOrder, context.is3d(), position, associationId);
   if (type != kTypeCellLibraryHeader)
   {
     // The other kinds that place themselves wait for the attach pass, and
@@ -381,9 +384,10 @@ void collectRecordList(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8MtConversionCont
     CRecHeader* record = records->getAt(i);
     if (!record)
       continue;
-    const bool keepsGeometry = odDgV7KeepsGeometry(record, ownerKeepsGeometry);
+    const OdUInt32 associationId = odDgV7AssociationId(record);
+    const bool keepsGeometry = odDgV7KeepsGeometry(associationId, ownerKeepsGeometry);
     const OdDgV7ToV8ConversionElementOrResolver item =
-      prepareRecord(module, context, record, ownerItem, list, i, keepsGeometry);
+      prepareRecord(module, context, record, ownerItem, list, i, keepsGeometry, associationId);
     if (!item.hasElementId() && item.resolverIndex() < 0)
       continue;
     if (item.resolverIndex() >= 0)

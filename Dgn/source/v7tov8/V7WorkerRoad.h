@@ -46,9 +46,9 @@ public:
   // `type` is the type the record converts as; `is3d` the flag of the
   // model active when the walk met the record; `position` the record's
   // place in its list, for the report of a record that could not be
-  // converted.
+  // converted; `associationId` the record's (odDgV7AssociationId).
   void init(CRecHeader* record, const OdDgV7ToV8ConversionElementOrResolver& ownerItem, int type,
-            bool referenceOrder, bool is3d, OdUInt32 position);
+            bool referenceOrder, bool is3d, OdUInt32 position, OdUInt32 associationId);
   // Makes the element off the database; a failure drops it and keeps its
   // cause for the attach pass to report.
   void convert(OdDgDatabase* database, OdDgDgnV7ToV8Converter* converter);
