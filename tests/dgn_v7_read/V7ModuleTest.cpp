@@ -158,8 +158,8 @@ TEST(V7Module, TagsMarkTheClassesThatTakeComponents)
   const Complexity_extension* chainTag = odIsffComplexityOf(chain.get());
   ASSERT_NE(chainTag, nullptr);
   chainTag->addComponent(chain.get(), OdDgElementPtr(OdDgLine3d::createObject().get()));
-  EXPECT_EQ(codeOf([&] { chainTag->addComponent(chain.get(), OdDgElementPtr(OdDgReferenceOrder::createObject().get())); }),
-            eNotThatKindOfClass);
+  const OdDgElementPtr control(OdDgReferenceOrder::createObject().get());
+  EXPECT_EQ(codeOf([&] { chainTag->addComponent(chain.get(), control); }), eNotThatKindOfClass);
   EXPECT_EQ(chain->childIds().size(), 1u);
 
   // Another object kept under the tags' key is no tag.
