@@ -48,10 +48,9 @@ bool levelAllowsImport(const OdDgGraphicsElement& element)
   OdDgElementPtr object = levelId.openObject();
   if (object.isNull())
     return true;
-  const OdDgLevelTableRecord* level = dynamic_cast<const OdDgLevelTableRecord*>(object.get());
-  if (!level)
+  if (!object->isKindOf(OdDgLevelTableRecord::desc()))
     throw OdError(eNotThatKindOfClass);
-  const OdUInt16 flags = level->getFlagWord();
+  const OdUInt16 flags = static_cast<const OdDgLevelTableRecord*>(object.get())->getFlagWord();
   return (flags & kLevelDisplayed) != 0 && (flags & kLevelFrozen) == 0;
 }
 
@@ -155,17 +154,19 @@ bool OdDgnImportPE::canImportElement(OdDgElement* element)
 {
   if (getImportInvisibleElements())
     return true;
-  const OdDgGraphicsElement* graphics = dynamic_cast<const OdDgGraphicsElement*>(element);
-  if (!graphics)
+  // Every element passes this filter: the class descriptors answer the
+  // kind without a search of the type information.
+  if (!element || !element->isKindOf(OdDgGraphicsElement::desc()))
     return true;
+  const OdDgGraphicsElement* graphics = static_cast<const OdDgGraphicsElement*>(element);
   bool outcome = !graphics->getInvisibleFlag() && levelAllowsImport(*graphics);
   if (outcome && hasLevelMask())
     outcome = isLevelVisible(graphics->getLevelEntryId(), true);
   if (outcome)
     outcome = viewAllowsImport(*graphics);
   // A shared cell's own display test holds whatever the rules above said.
-  const OdDgSharedCellReference* reference = dynamic_cast<const OdDgSharedCellReference*>(element);
-  if (reference && !reference->isDisplayable())
+  if (element->isKindOf(OdDgSharedCellReference::desc()) &&
+      !static_cast<const OdDgSharedCellReference*>(element)->isDisplayable())
     outcome = false;
   return outcome;
 }
