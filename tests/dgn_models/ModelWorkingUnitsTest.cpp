@@ -96,6 +96,51 @@ TEST_F(WorkingUnits, SwitchingKindsRescalesElementsAndConversions)
   EXPECT_TRUE(near(startX(), 30480.0));
 }
 
+TEST_F(WorkingUnits, VertexListsTakeTheUnitsWithTheirBreaksAndOrientationsKept)
+{
+  // A break in x lifts the pen and stays as stored; one in y alone is
+  // scaled with the rest. Point strings keep their orientations, and the
+  // ranges follow the vertices.
+  const double kBreak = 1e101;
+  OdSmartPtr<OdDgLineString3d> path = OdDgLineString3d::createObject();
+  const std::vector<OdGePoint3d> points = {
+      {30480, 0, 0}, {kBreak, 6096, 0}, {60960, kBreak, 3048}, {91440, 30480, -30480}};
+  for (const OdGePoint3d& p : points)
+    ASSERT_EQ(eOk, path->addVertex(p));
+  model->addElement(path.get());
+  OdSmartPtr<OdDgPointString3d> marks = OdDgPointString3d::createObject();
+  const OdGeQuaternion turn(0.5, 0.5, -0.5, 0.5);
+  ASSERT_EQ(eOk, marks->addVertex(OdGePoint3d(3048, -6096, 9144), turn));
+  ASSERT_EQ(eOk, marks->addVertex(OdGePoint3d(-30480, 0, 30480)));
+  model->addElement(marks.get());
+
+  ASSERT_EQ(eOk, model->setWorkingUnitKind(3));
+  const double f = 1.0 / 3048.0;
+  ASSERT_EQ(path->getVerticesCount(), 4u);
+  EXPECT_EQ(path->getVertexAt(1).x, kBreak);
+  EXPECT_EQ(path->getVertexAt(1).y, 6096.0);
+  for (OdUInt32 i : {0u, 2u, 3u})
+    for (unsigned c = 0; c < 3; ++c)
+      EXPECT_TRUE(near(path->getVertexAt(i)[c], points[i][c] * f)) << i << " " << c;
+  ASSERT_EQ(marks->getVerticesCount(), 2u);
+  EXPECT_TRUE(near(marks->getVertexAt(0).z, 3.0));
+  EXPECT_TRUE(near(marks->getVertexAt(1).x, -10.0));
+  const OdGeQuaternion kept = marks->getOrientationAt(0);
+  EXPECT_EQ(kept.w, turn.w);
+  EXPECT_EQ(kept.x, turn.x);
+  EXPECT_EQ(kept.y, turn.y);
+  EXPECT_EQ(kept.z, turn.z);
+  OdGeExtents3d range;
+  ASSERT_EQ(eOk, marks->getGeomExtents(range));
+  EXPECT_TRUE(near(range.minPoint().x, -10.0) && near(range.maxPoint().z, 10.0));
+
+  // And back: the UORs are those the elements started from.
+  ASSERT_EQ(eOk, model->setWorkingUnitKind(0));
+  EXPECT_TRUE(near(path->getVertexAt(3).z, -30480.0));
+  EXPECT_EQ(path->getVertexAt(1).x, kBreak);
+  EXPECT_TRUE(near(marks->getVertexAt(0).y, -6096.0));
+}
+
 TEST_F(WorkingUnits, ANewMasterUnitRescalesContentKeptInMasterUnits)
 {
   ASSERT_EQ(eOk, model->setWorkingUnitKind(3));

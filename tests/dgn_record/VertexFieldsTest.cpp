@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "record/DgBSplineCurveFields.h"
@@ -91,6 +92,83 @@ TEST(VertexFields, PointStringsCarryOneOrientationPerVertex)
   // Without room for the orientations the count is more than the bytes hold.
   const std::vector<OdUInt8> bare = makeRecord(graphicHead(22, false), vertexFields(2, 2, false));
   EXPECT_FALSE(v.read(OdDgRecordView(bare)));
+}
+
+TEST(VertexFields, ScalingTheBytesForUnitsGivesWhatScalingTheReadListWrites)
+{
+  // The one-pass scaling must write what a read, a scaled list and its
+  // bytes write: breaks in x stay, a break in y alone is scaled, the kept
+  // word, the orientations and the tail come back as they were.
+  const double breakValue = 1e101;
+  struct Row
+  {
+    const char* name;
+    bool threeD;
+    bool orientations;
+    std::vector<OdGePoint3d> points;
+    std::vector<OdUInt8> tail;
+  };
+  const Row rows[] = {
+      {"2D with a tail", false, false, {{1.5, -2.0, 0}, {3.25, 4.0, 0}, {-7.0, 0.125, 0}}, {9, 8, 7, 6}},
+      {"3D", true, false, {{1.5, -2.0, 3.0}, {-0.5, 4.0, -8.0}}, {}},
+      {"breaks", true, false, {{1, 2, 3}, {breakValue, 5, 6}, {7, breakValue, 9}, {10, 11, -breakValue}}, {1, 2}},
+      {"2D point string", false, true, {{1, 2, 0}, {-3, 4, 0}}, {5, 5}},
+      {"3D point string", true, true, {{1, 2, 3}, {4, 5, 6}}, {}},
+      {"no vertex", false, false, {}, {3}},
+  };
+  for (const Row& row : rows)
+    for (double factor : {0.001, 2.54, -1.0})
+    {
+      SCOPED_TRACE(std::string(row.name) + " " + std::to_string(factor));
+      std::vector<OdUInt8> fields;
+      putU32(fields, static_cast<OdUInt32>(row.points.size()));
+      putU32(fields, 0xBEEF);
+      for (const OdGePoint3d& p : row.points)
+        putPoint(fields, p, row.threeD);
+      if (row.orientations)
+        for (std::size_t i = 0; i < row.points.size(); ++i)
+          for (double d : {0.5 + i, -0.25, 0.75, 2.0})
+            putDouble(fields, d);
+      fields.insert(fields.end(), row.tail.begin(), row.tail.end());
+
+      OdDgMultiVertexFields read(row.threeD, row.orientations);
+      ASSERT_TRUE(read.readFields(OdByteReader(fields.data(), fields.size())));
+      for (OdGePoint3d& v : read.vertices)
+        OdDgMultiVertexFields::scaleVertexForUnits(v, factor);
+      std::vector<OdUInt8> scaled;
+      ASSERT_TRUE(OdDgMultiVertexFields::unitScaledFields(OdByteReader(fields.data(), fields.size()), row.threeD,
+                                                          row.orientations, factor, scaled));
+      EXPECT_EQ(scaled, read.toBytes());
+      if (!row.points.empty() && factor != -1.0)
+        EXPECT_NE(scaled, fields);
+    }
+}
+
+TEST(VertexFields, BytesOnlyAReadCanJudgeAreNotScaledAsTheyLie)
+{
+  // A count the bytes cannot hold, one a read replaces, and no fields at
+  // all are left to the read, so that its refusal or its count decides.
+  struct Row
+  {
+    OdUInt32 count;
+    OdUInt32 stored;
+    bool orientations;
+  };
+  const Row rows[] = {{4, 3, false}, {2, 2, true}, {10001, 3, false}, {0xFFFFFFFF, 2, false}};
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.count);
+    const std::vector<OdUInt8> fields = vertexFields(row.count, row.stored, false);
+    std::vector<OdUInt8> out{42};
+    EXPECT_FALSE(OdDgMultiVertexFields::unitScaledFields(OdByteReader(fields.data(), fields.size()), false,
+                                                         row.orientations, 2.0, out));
+    EXPECT_EQ(out, std::vector<OdUInt8>{42});
+  }
+  std::vector<OdUInt8> out;
+  const std::vector<OdUInt8> shortFields{1, 0, 0, 0};
+  EXPECT_FALSE(OdDgMultiVertexFields::unitScaledFields(OdByteReader(nullptr, 0), false, false, 2.0, out));
+  EXPECT_FALSE(
+      OdDgMultiVertexFields::unitScaledFields(OdByteReader(shortFields.data(), shortFields.size()), false, false, 2.0, out));
 }
 
 TEST(LineFields, TwoPointsOrNone)

@@ -272,6 +272,8 @@ protected:
   OdResult changeVertices(const std::function<OdResult(OdDgMultiVertexRecord&)>& change);
   // Called after every change of the vertices.
   virtual void verticesChanged() {}
+  // Stores changed vertex fields and tells what follows a change of them.
+  OdResult storeChangedVertices(const std::vector<OdUInt8>& fields);
 
 private:
   mutable std::shared_ptr<OdDgMultiVertexRecord> m_vertices;
@@ -354,6 +356,7 @@ protected:
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
   OdResult changeVertices(const std::function<OdResult(OdDgMultiVertexRecord&)>& change);
   virtual void verticesChanged() {}
+  OdResult storeChangedVertices(const std::vector<OdUInt8>& fields);
 
 private:
   mutable std::shared_ptr<OdDgMultiVertexRecord> m_vertices;

@@ -192,18 +192,10 @@ void transformOrientations(OdDgMultiVertexRecord& r, const OdGeMatrix3d& m)
   }
 }
 
-// A change of units lifts the pen only where x is a break: a vertex with
-// a break in y alone is scaled with the others.
 void scaleVertexList(OdDgMultiVertexRecord& r, double factor)
 {
   for (OdGePoint3d& v : r.vertices)
-  {
-    if (odDgIsDisconnectCoordinate(v.x))
-      continue;
-    v.x *= factor;
-    v.y *= factor;
-    v.z *= factor;
-  }
+    OdDgMultiVertexRecord::scaleVertexForUnits(v, factor);
 }
 
 void transformVertices(OdDgMultiVertexRecord& r, const OdGeMatrix3d& m)
@@ -301,10 +293,14 @@ OdResult planeOf(const std::vector<OdGePoint3d>& clean, OdGePlane& plane)
     OdDgMultiVertexRecord trial = verticesToEdit(*this, m_vertices, ThreeD);                      \
     if (trial.damaged)                                                                            \
       return eInvalidInput;                                                                       \
-    OdResult r = change(trial);                                                                   \
+    const OdResult r = change(trial);                                                             \
     if (r != eOk)                                                                                 \
       return r;                                                                                   \
-    r = storeOwnFields(trial.toBytes());                                                          \
+    return storeChangedVertices(trial.toBytes());                                                 \
+  }                                                                                               \
+  OdResult Cls::storeChangedVertices(const std::vector<OdUInt8>& fields)                         \
+  {                                                                                               \
+    const OdResult r = storeOwnFields(fields);                                                    \
     if (r != eOk)                                                                                 \
       return r;                                                                                   \
     notifyGeometryChange(true);                                                                 \
@@ -538,10 +534,22 @@ OdResult planeOf(const std::vector<OdGePoint3d>& clean, OdGePlane& plane)
   }                                                                                               \
   OdResult Cls::scaleVertices(double factor)                                                      \
   {                                                                                               \
-    return changeVertices([&](OdDgMultiVertexRecord& r) {                                         \
-      scaleVertexList(r, factor);                                                                 \
-      return eOk;                                                                                 \
-    });                                                                                           \
+    /* A units pass changes every list once: the bytes are scaled as */                           \
+    /* they lie, without a list read from them and written back. */                               \
+    std::vector<OdUInt8> scaled;                                                                  \
+    bool inPlace = false;                                                                         \
+    {                                                                                             \
+      OdDgElementPoolLock lock(elementId(), database());                                          \
+      inPlace = OdDgMultiVertexRecord::unitScaledFields(*this, ThreeD, getElementType() == 22,    \
+                                                        factor, scaled);                          \
+    }                                                                                             \
+    if (!inPlace)                                                                                 \
+      return changeVertices([&](OdDgMultiVertexRecord& r) {                                       \
+        scaleVertexList(r, factor);                                                               \
+        return eOk;                                                                               \
+      });                                                                                         \
+    assertWriteEnabled();                                                                         \
+    return storeChangedVertices(scaled);                                                          \
   }                                                                                               \
   OdResult Cls::scaleBy(double factor)                                                            \
   {                                                                                               \

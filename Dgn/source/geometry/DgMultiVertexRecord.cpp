@@ -64,6 +64,16 @@ bool OdDgMultiVertexRecord::isCurrent(const OdDgElement& element) const
   return isCurrent(OdByteReader(data, size));
 }
 
+bool OdDgMultiVertexRecord::unitScaledFields(const OdDgElement& element, bool threeD, bool orientations,
+                                             double factor, std::vector<OdUInt8>& out)
+{
+  const OdUInt8* data = nullptr;
+  std::size_t size = 0;
+  if (!ownFieldBytes(element, data, size) || !data)
+    return false;
+  return OdDgMultiVertexFields::unitScaledFields(OdByteReader(data, size), threeD, orientations, factor, out);
+}
+
 bool OdDgLineRecord::read(const OdDgElement& element)
 {
   const OdUInt8* data = nullptr;

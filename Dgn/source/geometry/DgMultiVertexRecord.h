@@ -38,6 +38,11 @@ public:
   // value) that reads as 0 (storedValue) is 0. False, `out` untouched, when
   // no value needs it or the count does not fit the bytes.
   static bool clearedRecord(const OdDgElement& element, bool threeD, bool orientations, std::vector<OdUInt8>& out);
+  // The element's own fields with its vertices scaled for a change of
+  // units (unitScaledFields); false, `out` untouched, when a read must
+  // judge them.
+  static bool unitScaledFields(const OdDgElement& element, bool threeD, bool orientations, double factor,
+                               std::vector<OdUInt8>& out);
   OdDgMultiVertexRecord withDimension(bool threeD) const { return OdDgMultiVertexFields::withDimension(threeD); }
 
   // The clean vertices (cleanVertices), built on the first use after a

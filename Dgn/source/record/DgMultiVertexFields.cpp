@@ -6,6 +6,7 @@
 
 #include "record/DgRecordBytes.h"
 #include "OdByteReader.h"
+#include "OdLittleEndian.h"
 #include "OdError.h"
 
 using namespace OdDgRecordFields;
@@ -144,6 +145,45 @@ bool OdDgMultiVertexFields::isCurrent(const OdByteReader& fields) const
     }
   return r.remaining() == m_tail.size() &&
          (m_tail.empty() || std::memcmp(r.current(), m_tail.data(), m_tail.size()) == 0);
+}
+
+bool OdDgMultiVertexFields::unitScaledFields(const OdByteReader& fields, bool threeD, bool orientations,
+                                             double factor, std::vector<OdUInt8>& out)
+{
+  OdByteReader r(fields.data(), fields.size());
+  if (!r.canRead(8))
+    return false;
+  const OdUInt32 count = r.readU32();
+  r.readU32();
+  const std::size_t perVertex = bytesPerVertex(threeD, orientations);
+  if (count > kImplausibleCount || count > r.remaining() / perVertex)
+    return false;
+  // Only the points change: the count, the kept word, the orientations and
+  // the tail are written back as read, so they stay as they lie.
+  // The count was checked against the bytes, so every point lies within.
+  std::vector<OdUInt8> scaled(fields.data(), fields.data() + fields.size());
+  const std::size_t coordinates = threeD ? 3 : 2;
+  OdUInt8* at = scaled.data() + 8;
+  for (OdUInt32 i = 0; i < count; ++i, at += coordinates * 8)
+  {
+    double xyz[3] = {0.0, 0.0, 0.0};
+    for (std::size_t c = 0; c < coordinates; ++c)
+    {
+      const OdUInt64 bits = odLoadLittleEndian(at + 8 * c, 8);
+      std::memcpy(&xyz[c], &bits, sizeof(bits));
+    }
+    OdGePoint3d v(xyz[0], xyz[1], xyz[2]);
+    scaleVertexForUnits(v, factor);
+    xyz[0] = v.x, xyz[1] = v.y, xyz[2] = v.z;
+    for (std::size_t c = 0; c < coordinates; ++c)
+    {
+      OdUInt64 bits = 0;
+      std::memcpy(&bits, &xyz[c], sizeof(bits));
+      odStoreLittleEndian(at + 8 * c, bits, 8);
+    }
+  }
+  out.swap(scaled);
+  return true;
 }
 
 std::vector<OdUInt8> OdDgMultiVertexFields::toBytes() const

@@ -55,6 +55,23 @@ public:
   // Whether these bytes are the ones this copy was read from.
   bool isCurrent(const OdByteReader& fields) const;
 
+  // A change of units lifts the pen only where x is a break: a vertex with
+  // a break in y alone is scaled with the others.
+  static void scaleVertexForUnits(OdGePoint3d& v, double factor)
+  {
+    if (odDgIsDisconnectCoordinate(v.x))
+      return;
+    v.x *= factor;
+    v.y *= factor;
+    v.z *= factor;
+  }
+  // The bytes a read, scaleVertexForUnits on every vertex and toBytes give,
+  // made in one pass over the bytes without the list; false, `out`
+  // untouched, for bytes only a read can judge (none, or a count it would
+  // not take as stored).
+  static bool unitScaledFields(const OdByteReader& fields, bool threeD, bool orientations, double factor,
+                               std::vector<OdUInt8>& out);
+
   bool is3d() const { return m_threeD; }
   bool hasOrientations() const { return m_orientations; }
   OdUInt32 secondWord() const { return m_second; }
