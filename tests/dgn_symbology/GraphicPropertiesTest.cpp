@@ -155,6 +155,31 @@ TEST_F(GraphicProperties, ScaleFactorsOfElementsOutsideADatabase)
   EXPECT_DOUBLE_EQ(resident->getScaleFactor(), 1.0);
 }
 
+// A factor of 1 replaces another one, and a copy of the factor brings the
+// source's whichever of the two is 1.
+TEST_F(GraphicProperties, AScaleFactorOfOneReplacesAnotherAndACopyBringsItsOwn)
+{
+  struct Case
+  {
+    double target;
+    double source;
+  };
+  for (const Case c : {Case{250.0, 1.0}, Case{1.0, 250.0}, Case{4.0, 0.5}})
+  {
+    SCOPED_TRACE(c.target);
+    OdSmartPtr<OdDgGraphicsElement> target = newLine3d();
+    OdSmartPtr<OdDgGraphicsElement> source = newLine3d();
+    odDgSetElementScaleFactor(target.get(), c.target);
+    odDgSetElementScaleFactor(source.get(), c.source);
+    EXPECT_DOUBLE_EQ(target->getScaleFactor(), c.target);
+    odDgCopyElementScaleFactor(source.get(), target.get());
+    EXPECT_DOUBLE_EQ(target->getScaleFactor(), c.source);
+    EXPECT_DOUBLE_EQ(source->getScaleFactor(), c.source);
+    odDgSetElementScaleFactor(target.get(), 1.0);
+    EXPECT_DOUBLE_EQ(odDgGetElementScaleFactor(target.get()), 1.0);
+  }
+}
+
 // With a root model the model's UORs per working unit answer.
 TEST_F(GraphicProperties, ElementsOfAModelAnswerTheModelsUnits)
 {

@@ -225,7 +225,7 @@ void OdDgElement::copyRecordFrom(const OdDgElement& other)
   m_thicknessChanged = other.m_thicknessChanged;
   m_fillColor = other.m_fillColor;
   m_unitsFactor = other.m_unitsFactor;
-  m_scaleFactor = other.m_scaleFactor;
+  setScaleFactor(other.getScaleFactor());
   m_scaleValue = other.m_scaleValue;
   m_transparency = other.m_transparency;
   m_lineStyleScale = other.m_lineStyleScale;

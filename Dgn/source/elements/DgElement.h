@@ -1092,8 +1092,12 @@ public:
   double getUnitsFactor() const { return m_unitsFactor; }
   void setUnitsFactor(double factor) { m_unitsFactor = factor; }
   // UORs per working unit for an element outside a database (1.0 new).
-  double getScaleFactor() const { return m_scaleFactor; }
-  void setScaleFactor(double factor) { m_scaleFactor = factor; }
+  double getScaleFactor() const { return m_rare ? m_rare->scaleFactor : 1.0; }
+  void setScaleFactor(double factor)
+  {
+    if (m_rare || factor != 1.0)
+      rare().scaleFactor = factor;
+  }
   // The extra scale a transform applies to the line style (1.0 new); a
   // complex element lends its own to each component while it moves it.
   double getScaleValue() const { return m_scaleValue; }
@@ -1580,7 +1584,7 @@ protected:
   void freeOwnedStubs();
   // The same for one owned stub; false for an id that is none of them.
   bool freeOwnedStub(const OdDgElementId& id);
-  bool hasOwnedStubs() const { return m_ownedStubs && !m_ownedStubs->held.empty(); }
+  bool hasOwnedStubs() const { return m_rare && !m_rare->stubs.held.empty(); }
   // A held element has no id of its own, so its erase never reaches the
   // stub it is listed by: the stubs take the held elements' erased state
   // over, so that the walk and the membership tests read it as it is now.
@@ -1721,7 +1725,6 @@ protected:
   mutable OdDgElementId m_levelId;
   OdDgElementId m_modelId;
   double m_unitsFactor = 1.0;
-  double m_scaleFactor = 1.0;
   double m_scaleValue = 1.0;
   std::vector<OdDgElementReactorPtr> m_reactors;
   double m_thickness = 0.0;
@@ -1747,13 +1750,12 @@ protected:
   // demoteResidentChildren).
   mutable std::vector<OdDgElementId> m_pendingChildren;
   // The stubs made for held free elements, and those of elements taken out
-  // again; made on first use, as few elements ever hold any.
+  // again (kept in the side part, as few elements ever hold any).
   struct OwnedStubs
   {
     std::vector<std::unique_ptr<OdDgElementStub>> held;
     std::vector<std::unique_ptr<OdDgElementStub>> released;
   };
-  std::unique_ptr<OwnedStubs> m_ownedStubs;
   OdUInt32 m_childGeneration = 0;
   OdUInt32 m_childAppends = 0;
   // State that drawing and editing build on demand, kept apart so that the
@@ -1792,8 +1794,9 @@ protected:
       m_caches.reset(new Caches());
     return *m_caches;
   }
-  // What few elements ever have: persistent reactors, and the undo
-  // suspensions in progress; made on first use.
+  // What few elements ever have: persistent reactors, the undo
+  // suspensions in progress, owned stubs, a scale factor other than 1 and
+  // the undo record of the last whole image; made on first use.
   struct Rare
   {
     std::vector<OdDgElementId> persistentReactors;
@@ -1803,6 +1806,9 @@ protected:
     // The undo recorder of the erase in progress, for the sub-operation
     // that an overrule's default reaches.
     OdDgUndoRecorder* eraseUndo = nullptr;
+    OwnedStubs stubs;
+    double scaleFactor = 1.0;
+    OdUInt32 undoRecordSerial = 0;
   };
   std::unique_ptr<Rare> m_rare;
   Rare& rare()
@@ -1821,8 +1827,13 @@ protected:
   OdInt32 m_undoDepth = -1;
   OdInt32 m_transactionDepth = -1;
   // The database's top-level undo record (its serial) that the last whole
-  // image outside transactions went into.
-  OdUInt32 m_undoRecordSerial = 0;
+  // image outside transactions went into (0 until one did).
+  OdUInt32 undoRecordSerial() const { return m_rare ? m_rare->undoRecordSerial : 0; }
+  void setUndoRecordSerial(OdUInt32 serial)
+  {
+    if (m_rare || serial != 0)
+      rare().undoRecordSerial = serial;
+  }
   std::atomic<int> m_noUndo{0};
   bool m_graphicsChangedFlag = false;
 };

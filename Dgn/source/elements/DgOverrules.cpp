@@ -929,7 +929,7 @@ void OdDgElement::detachErased()
   downgradeOpen();
   m_undoDepth = -1;
   m_transactionDepth = -1;
-  m_undoRecordSerial = 0;
+  setUndoRecordSerial(0);
   m_recordFlags = static_cast<OdUInt16>((m_recordFlags & 0xE000) | OdDgRecordFlags::kNewRecord);
   // The id reads as erased from now on and opens nothing; the element is a
   // free one, as a new element is.

@@ -56,9 +56,9 @@ OwnedStubList::iterator findStub(OwnedStubList& stubs, const OdDgElementId& id)
 
 void OdDgElement::refreshHeldErasedState() const
 {
-  if (!m_ownedStubs)
+  if (!m_rare)
     return;
-  for (const std::unique_ptr<OdDgElementStub>& stub : m_ownedStubs->held)
+  for (const std::unique_ptr<OdDgElementStub>& stub : m_rare->stubs.held)
     if (const OdDgElement* held = dynamic_cast<const OdDgElement*>(stub->object.get()))
     {
       if (held->recordFlags() & OdDgRecordFlags::kErased)
@@ -99,9 +99,8 @@ OdDgElementId OdDgElement::holdPendingChild(OdDgElement* child, bool list)
 {
   if (!child)
     return OdDgElementId();
-  if (!m_ownedStubs)
-    m_ownedStubs.reset(new OwnedStubs());
-  for (const std::unique_ptr<OdDgElementStub>& stub : m_ownedStubs->held)
+  OwnedStubs& owned = rare().stubs;
+  for (const std::unique_ptr<OdDgElementStub>& stub : owned.held)
     if (stub->object.get() == child)
     {
       const OdDgElementId id(stub.get());
@@ -113,7 +112,7 @@ OdDgElementId OdDgElement::holdPendingChild(OdDgElement* child, bool list)
   stub->object = OdRxObjectPtr(child);
   stub->database = child->elementId().database();
   const OdDgElementId id(stub.get());
-  m_ownedStubs->held.push_back(std::move(stub));
+  owned.held.push_back(std::move(stub));
   if (list)
     m_pendingChildren.push_back(id);
   return id;
@@ -121,9 +120,9 @@ OdDgElementId OdDgElement::holdPendingChild(OdDgElement* child, bool list)
 
 OdDgElement* OdDgElement::heldPendingChild(const OdDgElementId& id) const
 {
-  if (!m_ownedStubs || id.isNull())
+  if (!m_rare || id.isNull())
     return nullptr;
-  for (const std::unique_ptr<OdDgElementStub>& stub : m_ownedStubs->held)
+  for (const std::unique_ptr<OdDgElementStub>& stub : m_rare->stubs.held)
     if (stub.get() == id.stub())
       return dynamic_cast<OdDgElement*>(stub->object.get());
   return nullptr;
@@ -140,9 +139,9 @@ std::vector<OdSmartPtr<OdDgElement>> OdDgElement::heldChildren() const
 
 std::unique_ptr<OdDgElementStub> OdDgElement::takeOwnedStub(const OdDgElementId& id)
 {
-  if (!m_ownedStubs || id.isNull())
+  if (!m_rare || id.isNull())
     return nullptr;
-  std::vector<std::unique_ptr<OdDgElementStub>>& held = m_ownedStubs->held;
+  std::vector<std::unique_ptr<OdDgElementStub>>& held = m_rare->stubs.held;
   const auto at = findStub(held, id);
   if (at == held.end())
     return nullptr;
@@ -165,14 +164,14 @@ bool OdDgElement::releasePendingChild(const OdDgElementId& id)
       element->setElementId(OdDgElementId());
   stub->object = nullptr;
   stub->setFlag(OdDgStubFlags::kErased | OdDgStubFlags::kNoElement);
-  m_ownedStubs->released.push_back(std::move(stub));
+  m_rare->stubs.released.push_back(std::move(stub));
   return true;
 }
 
 void OdDgElement::freeOwnedStubs()
 {
   while (hasOwnedStubs())
-    freeOwnedStub(OdDgElementId(m_ownedStubs->held.front().get()));
+    freeOwnedStub(OdDgElementId(m_rare->stubs.held.front().get()));
 }
 
 bool OdDgElement::freeOwnedStub(const OdDgElementId& id)

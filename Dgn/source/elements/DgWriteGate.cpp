@@ -96,7 +96,7 @@ void OdDgElement::assertWriteEnabled(bool autoUndo, bool recordModified)
   }
   // Recorded at this depth already; outside transactions only within the
   // same top-level undo record.
-  const bool recorded = depth <= m_undoDepth && (depth > 0 || m_undoRecordSerial == db->undoRecordSerial());
+  const bool recorded = depth <= m_undoDepth && (depth > 0 || undoRecordSerial() == db->undoRecordSerial());
   if (m_noUndo != 0 || (!(db->undoFlags() & OdDgDatabase::kUndoForce) && recorded))
   {
     clearPartialFlags(*db);
@@ -117,7 +117,7 @@ void OdDgElement::assertWriteEnabled(bool autoUndo, bool recordModified)
   db->setUndoFlags(db->undoFlags() & ~OdDgDatabase::kUndoPartialAllowed);
   undo->writeObjectRecord(this, true);
   m_undoDepth = depth;
-  m_undoRecordSerial = db->undoRecordSerial();
+  setUndoRecordSerial(db->undoRecordSerial());
   db->setUndoFlags(db->undoFlags() & ~OdDgDatabase::kUndoForce);
 }
 

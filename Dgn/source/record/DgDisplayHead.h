@@ -20,8 +20,8 @@ constexpr OdUInt16 k3d = 0x0800;            // the element is 3D
 constexpr OdUInt16 kHole = 0x8000;
 } // namespace OdDgDisplayProps
 
-// The 36-byte element header every element record begins with, in record
-// order, held by value in its owner; no state beyond its fields.
+// The 36-byte element header every element record begins with, held by
+// value in its owner; no state beyond its fields.
 class CDGElmHeader
 {
 public:
@@ -32,9 +32,11 @@ public:
   OdUInt16 flags = 0;
   OdUInt32 wordsToFollow = 0;
   OdUInt32 attributeOffset = 0;
-  OdUInt32 levelEntryId = 0;       // the subtype for non-graphic records
   OdUInt64 handle = 0;
   double lastModified = 0.0;
+  // Last, so that the display block's fields fill the space after it: an
+  // element carries its head by value.
+  OdUInt32 levelEntryId = 0;       // the subtype for non-graphic records
 
   // As OdDgRecordView reckons them, from these fields.
   OdUInt64 recordSize() const { return 2ull * wordsToFollow + 4ull; }
@@ -155,15 +157,17 @@ protected:
 private:
   static const IntRange& noRange();
 
-  bool m_hasBlock = false;
-  bool m_rangeSet = false;
-  bool m_rangeComputed = false;
+  // In an order that leaves no gaps (every element holds a head), the
+  // flags last so that a derived head's own bytes follow without padding.
   OdUInt32 m_group = 0;
+  IntRange m_range;
   OdInt32 m_priority = 0;
   OdUInt16 m_props = 0;
   OdUInt16 m_reserved = 0;
   OdInt32 m_style = 0;
   OdUInt32 m_weight = 0;
   OdUInt32 m_color = 0;
-  IntRange m_range;
+  bool m_hasBlock = false;
+  bool m_rangeSet = false;
+  bool m_rangeComputed = false;
 };
