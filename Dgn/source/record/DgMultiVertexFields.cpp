@@ -6,7 +6,6 @@
 
 #include "record/DgRecordBytes.h"
 #include "OdByteReader.h"
-#include "OdLittleEndian.h"
 #include "OdError.h"
 
 using namespace OdDgRecordFields;
@@ -159,29 +158,18 @@ bool OdDgMultiVertexFields::unitScaledFields(const OdByteReader& fields, bool th
   if (count > kImplausibleCount || count > r.remaining() / perVertex)
     return false;
   // Only the points change: the count, the kept word, the orientations and
-  // the tail are written back as read, so they stay as they lie.
-  // The count was checked against the bytes, so every point lies within.
-  std::vector<OdUInt8> scaled(fields.data(), fields.data() + fields.size());
-  const std::size_t coordinates = threeD ? 3 : 2;
-  OdUInt8* at = scaled.data() + 8;
-  for (OdUInt32 i = 0; i < count; ++i, at += coordinates * 8)
+  // the tail are written back as read, so they stay as they lie. The count
+  // was checked against the bytes, so every point lies within.
+  std::vector<OdUInt8> scaled;
+  scaled.reserve(fields.size());
+  scaled.insert(scaled.end(), fields.data(), fields.data() + 8);
+  for (OdUInt32 i = 0; i < count; ++i)
   {
-    double xyz[3] = {0.0, 0.0, 0.0};
-    for (std::size_t c = 0; c < coordinates; ++c)
-    {
-      const OdUInt64 bits = odLoadLittleEndian(at + 8 * c, 8);
-      std::memcpy(&xyz[c], &bits, sizeof(bits));
-    }
-    OdGePoint3d v(xyz[0], xyz[1], xyz[2]);
+    OdGePoint3d v = readPoint(r, threeD);
     scaleVertexForUnits(v, factor);
-    xyz[0] = v.x, xyz[1] = v.y, xyz[2] = v.z;
-    for (std::size_t c = 0; c < coordinates; ++c)
-    {
-      OdUInt64 bits = 0;
-      std::memcpy(&bits, &xyz[c], sizeof(bits));
-      odStoreLittleEndian(at + 8 * c, bits, 8);
-    }
+    putPoint(scaled, v, threeD);
   }
+  scaled.insert(scaled.end(), r.current(), fields.data() + fields.size());
   out.swap(scaled);
   return true;
 }
